@@ -1,0 +1,24 @@
+# Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build test demo bench clean
+
+all: build
+
+build:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF >/dev/null
+	@cmake --build build -j $(JOBS)
+
+test:
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@tools/demo.sh build
+
+bench: build
+	@bench/run_bench.sh build
+
+clean:
+	rm -rf build build-test

@@ -1,0 +1,191 @@
+#include "generator/generator_run.h"
+
+#include <cstring>
+#include <string>
+
+#include "generator/ansi_display.h"
+#include "generator/ascii_display.h"
+#include "generator/banner.h"
+#include "generator/generator_config.h"
+#include "generator/random_generator.h"
+#include "generator/thought_database.h"
+#include "support/console_helpers.h"
+
+namespace plume {
+namespace {
+
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+constexpr int kStepWaitMs = 500;
+constexpr int kMessageWaitMs = 2000;
+// A display file is opened with at most this many characters of its name.
+constexpr std::size_t kMaxOpenedName = 79;
+
+struct Run {
+    GeneratorPlatform& p;
+    GeneratorConfig config;
+    ThoughtRecord thought;
+    RandomGenerator random;
+};
+
+void show_status(Run& run, int column, int row, int color, std::string_view text) {
+    run.p.console.move_cursor(column, row);
+    run.p.console.set_text_color(color);
+    run.p.console.write_text(text);
+    run.p.console.write_line_end();
+}
+
+void show_step(Run& run, int row, std::string_view text) {
+    show_status(run, 5, row, kWhite, text);
+    run.p.speaker.delay(kStepWaitMs);
+}
+
+void show_display_message(Run& run, int row, std::string_view text) {
+    run.p.console.move_cursor(6, row);
+    error_beep(run.p.speaker);
+    run.p.console.set_text_color(kLightRed);
+    run.p.console.write_text(text);
+    run.p.speaker.delay(kMessageWaitMs);
+}
+
+std::string unable_to_create(const Text& name) { return "Plumewhistler was unable to create " + name.to_string(); }
+
+// One line on standard error; the panel's cursor goes below the panel
+// first, so that the line does not land inside it.
+int fail(Run& run, int exit_code, std::string_view file, std::string_view what, int error) {
+    run.p.console.move_cursor(1, 23);
+    std::string line = "plume: " + std::string(file) + ": " + std::string(what);
+    if (error != 0) {
+        line += ": ";
+        line += std::strerror(error);
+    }
+    line += "\n";
+    int ignored = 0;
+    run.p.standard_error.write(line, ignored);
+    return exit_code;
+}
+
+std::string_view opened_name(const Text& name) { return name.view().substr(0, kMaxOpenedName); }
+
+// Step 5. Returns -1 to go on, else the exit code.
+int read_configuration(Run& run) {
+    if (!file_exists(run.p.files, kGeneratorConfigName)) {
+        error_beep(run.p.speaker);
+        error_beep(run.p.speaker);
+        show_status(run, 5, 8, kWhite, "ERROR! - PLUME.CFG was not found!          ");
+        return kExitOk;
+    }
+    int error = 0;
+    std::unique_ptr<InputFile> file = run.p.files.open_input(kGeneratorConfigName, error);
+    if (!file) {
+        return fail(run, kExitIoError, kGeneratorConfigName, "cannot open", error);
+    }
+    show_step(run, 4, " Reading PLUME.CFG       ");
+    if (!read_generator_config(*file, run.config, error)) {
+        return fail(run, kExitIoError, kGeneratorConfigName, "cannot read", error);
+    }
+    return -1;
+}
+
+// Step 6.
+int read_thought(Run& run) {
+    if (!file_exists(run.p.files, kThoughtDatabaseName)) {
+        error_beep(run.p.speaker);
+        show_status(run, 5, 8, kWhite, "ERROR! - PLUME.DAT was not found");
+        return kExitOk;
+    }
+    seed_random_from_clock(run.random, run.p.clock);
+    show_step(run, 5, " Reading PLUME.DAT       ");
+    ThoughtDatabase database;
+    int error = 0;
+    if (!open_thought_database(run.p.files, database, error)) {
+        run.p.console.clear_screen();
+        run.p.console.set_text_color(kYellow);
+        run.p.console.write_text("*FATAL* error: PLUME.DAT missing or invalid!");
+        run.p.console.write_line_end();
+        error_beep(run.p.speaker);
+        return kExitOk;
+    }
+    std::uint64_t count = 0;
+    if (!count_thoughts(database, count, error)) {
+        return fail(run, kExitIoError, kThoughtDatabaseName, "cannot get its size", error);
+    }
+    switch (pick_thought(database, count, run.random, run.thought, error)) {
+        case PickResult::Picked:
+            return -1;
+        case PickResult::NoCompleteRecord:
+            return fail(run, kExitDataError, kThoughtDatabaseName, "holds no complete 71-byte record", 0);
+        case PickResult::ReadFailed:
+            break;
+    }
+    return fail(run, kExitIoError, kThoughtDatabaseName, "cannot read", error);
+}
+
+// Step 8.
+int make_ansi_display(Run& run) {
+    const Text& name = run.config.ansi_file_name;
+    if (name.empty()) {
+        show_display_message(run, 18, "Plumewhistler was unable to create your ANSI Display File");
+        return -1;
+    }
+    int error = 0;
+    std::unique_ptr<OutputFile> file = run.p.files.create_output(opened_name(name), error);
+    if (!file) {
+        show_display_message(run, 17, unable_to_create(name));
+        return -1;
+    }
+    if (!write_ansi_display(*file, run.config, run.thought, kProductVersion, run.random, run.p.console, error)) {
+        return fail(run, kExitIoError, name.view(), "cannot write", error);
+    }
+    return -1;
+}
+
+// Step 9.
+int make_ascii_display(Run& run) {
+    const Text& name = run.config.ascii_file_name;
+    if (name.empty()) {
+        show_display_message(run, 18, "Plumewhistler was unable to create your ASCII Display File");
+        return kExitOk;
+    }
+    int error = 0;
+    std::unique_ptr<OutputFile> file = run.p.files.create_output(opened_name(name), error);
+    if (!file) {
+        show_display_message(run, 18, unable_to_create(name));
+        return kExitOk;
+    }
+    const BbsType type = bbs_type_from_code(run.config.bbs_code);
+    if (!write_ascii_display(*file, type, run.thought, kProductVersion, error)) {
+        return fail(run, kExitIoError, name.view(), "cannot write", error);
+    }
+    run.p.console.move_cursor(1, 23);
+    set_cursor_visible(run.p.console, true);
+    if (!file->commit(error)) {
+        return fail(run, kExitIoError, name.view(), "cannot write", error);
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int run_generator(GeneratorPlatform& platform) {
+    Run run{platform, {}, {}, {}};
+    set_cursor_visible(platform.console, false);
+    platform.console.clear_screen();
+    int error = 0;
+    if (!platform.standard_output.write(banner_bytes(kProductVersion), error)) {
+        return fail(run, kExitIoError, "standard output", "cannot write the banner", error);
+    }
+    for (int (*step)(Run&) : {read_configuration, read_thought}) {
+        if (const int exit_code = step(run); exit_code >= 0) {
+            return exit_code;
+        }
+    }
+    show_step(run, 6, " Creating Displays    ");
+    if (const int exit_code = make_ansi_display(run); exit_code >= 0) {
+        return exit_code;
+    }
+    return make_ascii_display(run);
+}
+
+}  // namespace plume

@@ -1,0 +1,38 @@
+#include "generator/random_generator.h"
+
+namespace plume {
+namespace {
+
+// SplitMix64: small, fast, and every seed gives a well-mixed stream.
+std::uint64_t next_value(RandomGenerator& random) {
+    std::uint64_t z = (random.state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+void seed_random(RandomGenerator& random, std::uint64_t seed) { random.state = seed; }
+
+void seed_random_from_clock(RandomGenerator& random, Clock& clock) {
+    const TimeOfDay now = clock.time_of_day();
+    const auto hundredths = static_cast<std::uint64_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 +
+                                                       now.hundredths);
+    seed_random(random, hundredths);
+}
+
+std::uint64_t random_below(RandomGenerator& random, std::uint64_t n) {
+    if (n == 0) {
+        return 0;
+    }
+    // Values below 2^64 mod n would be drawn once too often; draw again.
+    const std::uint64_t threshold = (0 - n) % n;
+    std::uint64_t value = next_value(random);
+    while (value < threshold) {
+        value = next_value(random);
+    }
+    return value % n;
+}
+
+}  // namespace plume

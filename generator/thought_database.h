@@ -1,0 +1,36 @@
+// PLUME.DAT: 71-byte records without header or trailer. Record i starts at
+// byte 71 * i: a length byte (0 to 70), then 70 character positions of
+// which the first `length` hold the thought.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "generator/random_generator.h"
+#include "platform/file_system.h"
+#include "support/short_string.h"
+
+namespace plume {
+
+using ThoughtRecord = ShortString<70>;
+static_assert(sizeof(ThoughtRecord) == 71, "a record is its stored form");
+
+inline constexpr std::size_t kThoughtRecordSize = sizeof(ThoughtRecord);
+inline constexpr std::string_view kThoughtDatabaseName = "PLUME.DAT";
+
+struct ThoughtDatabase {
+    std::unique_ptr<InputFile> file;
+};
+
+enum class PickResult { Picked, NoCompleteRecord, ReadFailed };
+
+bool open_thought_database(FileSystem& files, ThoughtDatabase& database, int& error);
+// The number of complete records; bytes after the last one are never read.
+bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error);
+// Draws an index below `count`, reads that record alone, and cuts a length
+// byte above 70 to 70 so that filler is never shown.
+PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random,
+                        ThoughtRecord& thought, int& error);
+
+}  // namespace plume

@@ -1,0 +1,26 @@
+// Code page 437: the one table from PC character bytes to Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plume {
+
+// The glyph that a PC text screen shows for a byte (control bytes included:
+// byte 1 is a smiling face, byte 0 a blank).
+char32_t cp437_glyph(std::uint8_t byte);
+
+// Appends one Unicode code point as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
+
+// Translates a stream of code page 437 text for a UTF-8 terminal. Bytes
+// below 128 pass unchanged, so escape sequences and line ends keep working;
+// bytes from 128 up become their glyphs.
+std::string cp437_stream_to_utf8(std::string_view bytes);
+
+// The code page 437 byte of a Unicode code point, if the code page has one.
+// Bytes below 32 and 127 map from themselves, not from their glyphs.
+bool cp437_from_unicode(char32_t code_point, std::uint8_t& byte);
+
+}  // namespace plume

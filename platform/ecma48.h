@@ -1,0 +1,27 @@
+// The terminal control sequences that the real backends send, generated in
+// this one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plume {
+
+enum class TerminalControl {
+    ClearScreen,      // whole screen, cursor to the top-left cell
+    HideCursor,
+    ShowCursor,
+    ResetAttributes,
+    Bell,
+};
+
+std::string_view terminal_control(TerminalControl control);
+
+// Absolute position, 1-based (column, row).
+std::string cursor_position_sequence(int column, int row);
+
+// PC text colour 0 to 15 as foreground only: dark colours as normal
+// intensity, 8 to 15 as bold (bright on every ANSI terminal).
+std::string text_color_sequence(int pc_color);
+
+}  // namespace plume

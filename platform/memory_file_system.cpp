@@ -1,0 +1,140 @@
+#include "platform/memory_file_system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/path_case.h"
+
+namespace plume {
+namespace {
+
+std::string parent_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class MemoryLookup final : public DirectoryLookup {
+public:
+    explicit MemoryLookup(const std::map<std::string, MemoryEntry>& entries) : entries_(entries) {}
+    bool has_entry(const std::string& path) override { return entries_.count(path) != 0; }
+    bool list_entries(const std::string& directory, std::vector<std::string>& names) override {
+        for (const auto& [path, entry] : entries_) {
+            if (parent_of(path) == directory) {
+                names.push_back(path.substr(directory.empty() ? 0 : path.rfind('/') + 1));
+            }
+        }
+        return true;
+    }
+
+private:
+    const std::map<std::string, MemoryEntry>& entries_;
+};
+
+class MemoryInputFile final : public InputFile {
+public:
+    explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool size(std::uint64_t& bytes, int&) override {
+        bytes = bytes_.size();
+        return true;
+    }
+    bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int&) override {
+        got = 0;
+        if (offset < bytes_.size()) {
+            got = std::min<std::uint64_t>(count, bytes_.size() - offset);
+            std::memcpy(buffer, bytes_.data() + offset, got);
+        }
+        return true;
+    }
+
+private:
+    std::string bytes_;
+};
+
+class MemoryOutputFile final : public OutputFile {
+public:
+    MemoryOutputFile(std::map<std::string, MemoryEntry>& entries, std::string path, std::uint64_t limit)
+        : entries_(entries), path_(std::move(path)), limit_(limit) {}
+    bool write(std::string_view bytes, int& error) override {
+        if (bytes_.size() + bytes.size() > limit_) {
+            error = ENOSPC;
+            failed_ = true;
+            return false;
+        }
+        bytes_.append(bytes);
+        return true;
+    }
+    bool commit(int& error) override {
+        if (failed_) {
+            error = ENOSPC;
+            return false;
+        }
+        MemoryEntry& entry = entries_[path_];
+        entry.is_directory = false;
+        entry.bytes = bytes_;
+        return true;
+    }
+
+private:
+    std::map<std::string, MemoryEntry>& entries_;
+    std::string path_;
+    std::uint64_t limit_;
+    std::string bytes_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+void MemoryFileSystem::add_file(const std::string& path, std::string bytes) {
+    entries_[path] = MemoryEntry{false, std::move(bytes)};
+}
+
+void MemoryFileSystem::add_directory(const std::string& path) { entries_[path] = MemoryEntry{true, {}}; }
+
+MemoryEntry* MemoryFileSystem::find(const std::string& path) {
+    auto it = entries_.find(path);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::string MemoryFileSystem::resolve(std::string_view name) {
+    MemoryLookup lookup(entries_);
+    return resolve_name_ignoring_case(name, lookup);
+}
+
+bool MemoryFileSystem::exists(std::string_view name) { return !name.empty() && find(resolve(name)) != nullptr; }
+
+std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, int& error) {
+    const MemoryEntry* entry = find(resolve(name));
+    if (entry == nullptr) {
+        error = ENOENT;
+        return nullptr;
+    }
+    if (entry->is_directory || !entry->readable) {
+        error = entry->is_directory ? EISDIR : EACCES;
+        return nullptr;
+    }
+    return std::make_unique<MemoryInputFile>(entry->bytes);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view name, int& error) {
+    const std::string path = resolve(name);
+    const std::string parent = parent_of(path);
+    const MemoryEntry* directory = parent.empty() || parent == "/" ? nullptr : find(parent);
+    if (name.empty() || ((!parent.empty() && parent != "/") && (directory == nullptr || !directory->is_directory))) {
+        error = ENOENT;
+        return nullptr;
+    }
+    if (const MemoryEntry* entry = find(path)) {
+        if (entry->is_directory || !entry->writable) {
+            error = entry->is_directory ? EISDIR : EACCES;
+            return nullptr;
+        }
+    }
+    ++outputs_created_;
+    return std::make_unique<MemoryOutputFile>(entries_, path, output_limit_);
+}
+
+}  // namespace plume

@@ -1,0 +1,44 @@
+// An in-memory file tree for tests, with the same case-insensitive names
+// and replace-whole output as the real one, and faults to inject.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace plume {
+
+struct MemoryEntry {
+    bool is_directory = false;
+    std::string bytes;
+    bool readable = true;
+    bool writable = true;
+    bool operator==(const MemoryEntry&) const = default;
+};
+
+class MemoryFileSystem final : public FileSystem {
+public:
+    void add_file(const std::string& path, std::string bytes);
+    void add_directory(const std::string& path);
+    MemoryEntry* find(const std::string& path);
+    const std::map<std::string, MemoryEntry>& entries() const { return entries_; }
+
+    // Output files fail with ENOSPC once they would hold more than this.
+    void limit_output_size(std::uint64_t bytes) { output_limit_ = bytes; }
+    int outputs_created() const { return outputs_created_; }
+
+    bool exists(std::string_view name) override;
+    std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
+    std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
+
+    std::string resolve(std::string_view name);
+
+private:
+    std::map<std::string, MemoryEntry> entries_;
+    std::uint64_t output_limit_ = UINT64_MAX;
+    int outputs_created_ = 0;
+};
+
+}  // namespace plume

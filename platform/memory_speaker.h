@@ -1,0 +1,31 @@
+// A speaker on a virtual clock: records every tone and wait, sleeps never.
+#pragma once
+
+#include <vector>
+
+#include "platform/speaker.h"
+
+namespace plume {
+
+struct SpeakerEvent {
+    enum class Kind { ToneOn, ToneOff, Delay };
+    Kind kind;
+    int value;  // Hz for ToneOn, ms for Delay, 0 for ToneOff
+    bool operator==(const SpeakerEvent&) const = default;
+};
+
+class MemorySpeaker final : public Speaker {
+public:
+    void tone_on(int frequency_hz) override;
+    void tone_off() override;
+    void delay(int milliseconds) override;
+
+    const std::vector<SpeakerEvent>& events() const { return events_; }
+    long elapsed_ms() const { return elapsed_ms_; }
+
+private:
+    std::vector<SpeakerEvent> events_;
+    long elapsed_ms_ = 0;
+};
+
+}  // namespace plume

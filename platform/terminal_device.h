@@ -1,0 +1,24 @@
+// The controlling terminal, written to directly (as the PC wrote screen
+// memory): the generator's status panel and the bell go here, whatever
+// standard output is. With no controlling terminal (cron, a BBS event)
+// every write goes nowhere.
+//
+// While it is open, the terminal gets its cursor and attributes back on
+// every way out: at close, and on SIGINT, SIGQUIT, SIGTERM and SIGHUP, after
+// which the signal is raised again so that the parent sees the real cause.
+#pragma once
+
+#include <string_view>
+
+namespace plume {
+
+struct TerminalDevice {
+    int fd = -1;
+};
+
+TerminalDevice open_terminal_device();
+void close_terminal_device(TerminalDevice& device);
+bool has_terminal(const TerminalDevice& device);
+void write_to_terminal(const TerminalDevice& device, std::string_view bytes);
+
+}  // namespace plume
