@@ -1,0 +1,214 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+#include "test_support.h"
+
+namespace plume {
+namespace {
+
+using test::list_dir;
+using test::read_file_bytes;
+using test::ScratchDir;
+using test::write_file_bytes;
+
+bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
+    auto file = files.create_output(name, error);
+    return file && file->write(bytes, error) && file->commit(error);
+}
+
+TEST(NameResolution, ExactWinsThenCaseInsensitivePerComponent) {
+    MemoryFileSystem files;
+    files.add_directory("/home");
+    files.add_directory("/home/bbs");
+    files.add_directory("/home/bbs/text");
+    files.add_file("/home/bbs/text/plume.ans", "old");
+    files.add_file("PLUME.CFG", "upper");
+    files.add_file("plume.cfg", "lower");
+    EXPECT_EQ(files.resolve("/HOME/BBS/TEXT/PLUME.ANS"), "/home/bbs/text/plume.ans");
+    EXPECT_EQ(files.resolve("plume.cfg"), "plume.cfg");
+    EXPECT_EQ(files.resolve("PLUME.CFG"), "PLUME.CFG");
+    EXPECT_EQ(files.resolve("Plume.Cfg"), "PLUME.CFG");  // first in byte order
+    EXPECT_EQ(files.resolve("/HOME/BBS/NEW/FILE.TXT"), "/home/bbs/NEW/FILE.TXT");
+    EXPECT_EQ(files.resolve("/home/bbs/text/NEW.ANS"), "/home/bbs/text/NEW.ANS");
+}
+
+TEST(PosixFileSystem, ResolvesCaseOnDisk) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("Text").c_str(), 0755), 0);
+    write_file_bytes(dir.file("Text/plume.ans"), "old");
+    PosixFileSystem files;
+    std::string upper = dir.path() + "/TEXT/PLUME.ANS";
+    EXPECT_TRUE(files.exists(upper));
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, upper, "new", error));
+    EXPECT_EQ(read_file_bytes(dir.file("Text/plume.ans")), "new");
+    EXPECT_EQ(list_dir(dir.file("Text")), std::vector<std::string>{"plume.ans"});
+    EXPECT_TRUE(files.exists(dir.path() + "/text"));  // a directory counts
+    EXPECT_FALSE(files.exists(dir.path() + "/missing"));
+}
+
+TEST(PosixFileSystem, ReplacesWholeAndKeepsTheMode) {
+    ScratchDir dir;
+    const std::string target = dir.file("plume.ans");
+    write_file_bytes(target, "old contents");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    PosixFileSystem files;
+    int error = 0;
+    auto file = files.create_output(target, error);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write("new", error));
+    EXPECT_EQ(read_file_bytes(target), "old contents");  // nothing shows before it is complete
+    ASSERT_TRUE(file->commit(error));
+    file.reset();
+    EXPECT_EQ(read_file_bytes(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+}
+
+TEST(PosixFileSystem, AbandonedOutputLeavesOldFileAndNoTemporary) {
+    ScratchDir dir;
+    const std::string target = dir.file("plume.asc");
+    write_file_bytes(target, "old");
+    PosixFileSystem files;
+    int error = 0;
+    {
+        auto file = files.create_output(target, error);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->write(std::string(10000, 'x'), error));
+    }
+    EXPECT_EQ(read_file_bytes(target), "old");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.asc"});
+}
+
+TEST(PosixFileSystem, NewFileGetsTheUsualMode) {
+    ScratchDir dir;
+    const mode_t old_mask = ::umask(022);
+    PosixFileSystem files;
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("new.ans"), "x", error));
+    ::umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("new.ans").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(PosixFileSystem, SymbolicLinkReplacesItsTarget) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
+    write_file_bytes(dir.file("real/plume.ans"), "old");
+    ASSERT_EQ(::symlink("real/plume.ans", dir.file("link.ans").c_str()), 0);
+    PosixFileSystem files;
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("link.ans"), "new", error));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.ans").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file_bytes(dir.file("real/plume.ans")), "new");
+    EXPECT_EQ(list_dir(dir.file("real")), std::vector<std::string>{"plume.ans"});
+}
+
+TEST(PosixFileSystem, CharacterDeviceIsWrittenInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a device node needs root";
+    }
+    ScratchDir dir;
+    const std::string device = dir.file("null");
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::symlink("null", dir.file("link").c_str()), 0);
+    PosixFileSystem files;
+    for (const std::string& name : {device, dir.file("link")}) {
+        int error = 0;
+        ASSERT_TRUE(write_whole(files, name, "display", error)) << name;
+        struct stat st {};
+        ASSERT_EQ(::stat(device.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link", "null"}));
+}
+
+TEST(PosixFileSystem, FifoWithoutReaderFailsInsteadOfHanging) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0666), 0);
+    PosixFileSystem files;
+    int error = 0;
+    EXPECT_EQ(files.create_output(dir.file("pipe"), error), nullptr);
+    EXPECT_EQ(error, ENXIO);
+}
+
+TEST(PosixFileSystem, CreationFailures) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("adir").c_str(), 0755), 0);
+    PosixFileSystem files;
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.file("adir"), EISDIR},
+        {dir.file("missing/plume.ans"), ENOENT},
+        {"", ENOENT},
+        {dir.file(std::string(300, 'n')), ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+        int error = 0;
+        EXPECT_EQ(files.create_output(c.name, error), nullptr) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"adir"});
+}
+
+TEST(PosixFileSystem, ReadOnlyDirectoryFallsBackToWritingInPlace) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any directory";
+    }
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0755), 0);
+    write_file_bytes(dir.file("ro/plume.ans"), "old");
+    ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
+    PosixFileSystem files;
+    int error = 0;
+    EXPECT_TRUE(write_whole(files, dir.file("ro/plume.ans"), "new", error));
+    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");
+    EXPECT_EQ(files.create_output(dir.file("ro/other.ans"), error), nullptr);
+    EXPECT_EQ(error, EACCES);
+    ::chmod(dir.file("ro").c_str(), 0755);
+}
+
+TEST(PosixFileSystem, InputRefusesDirectoriesAndReadsAtOffsets) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("PLUME.DAT").c_str(), 0755), 0);
+    write_file_bytes(dir.file("data"), "0123456789");
+    PosixFileSystem files;
+    int error = 0;
+    EXPECT_EQ(files.open_input(dir.file("plume.dat"), error), nullptr);
+    EXPECT_EQ(error, EISDIR);
+    auto file = files.open_input(dir.file("DATA"), error);
+    ASSERT_TRUE(file);
+    char buffer[8] = {};
+    std::size_t got = 0;
+    ASSERT_TRUE(file->read_at(7, buffer, sizeof buffer, got, error));
+    EXPECT_EQ(std::string(buffer, got), "789");
+}
+
+TEST(MemoryFileSystem, WriteLimitFailsAndKeepsOldFile) {
+    MemoryFileSystem files;
+    files.add_file("OUT", "old");
+    files.limit_output_size(4);
+    int error = 0;
+    EXPECT_FALSE(write_whole(files, "OUT", "too long", error));
+    EXPECT_EQ(error, ENOSPC);
+    EXPECT_EQ(files.find("OUT")->bytes, "old");
+}
+
+}  // namespace
+}  // namespace plume

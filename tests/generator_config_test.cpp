@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "generator/generator_config.h"
+#include "platform/memory_file_system.h"
+
+namespace plume {
+namespace {
+
+GeneratorConfig read_config(const std::string& bytes) {
+    MemoryFileSystem files;
+    files.add_file("PLUME.CFG", bytes);
+    int error = 0;
+    auto file = files.open_input(kGeneratorConfigName, error);
+    EXPECT_TRUE(file);
+    GeneratorConfig config;
+    EXPECT_TRUE(read_generator_config(*file, config, error));
+    return config;
+}
+
+TEST(ReadGeneratorConfig, SmallFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string ansi, ascii, bbs, color;
+    };
+    const Case cases[] = {
+        {"CR LF", "a.ans\r\na.asc\r\nPCB\r\n2\r\n", "a.ans", "a.asc", "PCB", "2"},
+        {"blanks trimmed, tabs kept", "  a.ans  \r\n\ta.asc \r\n sf \r\n 3 \r\n", "a.ans", "\ta.asc", "sf", "3"},
+        {"line of blanks is empty", "    \r\nb\r\n", "", "b", "", ""},
+        {"two lines", "a.ans\r\na.asc\r\n", "a.ans", "a.asc", "", ""},
+        {"byte 26 after line two", "a\r\nb\r\n\x1aPCB\r\n1\r\n", "a", "b", "", ""},
+        {"empty file", "", "", "", "", ""},
+        {"six lines", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n", "a", "b", "c", "d"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorConfig config = read_config(c.bytes);
+        EXPECT_EQ(config.ansi_file_name.to_string(), c.ansi) << c.name;
+        EXPECT_EQ(config.ascii_file_name.to_string(), c.ascii) << c.name;
+        EXPECT_EQ(config.bbs_code.to_string(), c.bbs) << c.name;
+        EXPECT_EQ(config.color_code.to_string(), c.color) << c.name;
+    }
+}
+
+TEST(ReadGeneratorConfig, LoneLineFeedsMakeOneLongLine) {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) {
+        bytes += "line" + std::to_string(i) + "\n";
+    }
+    const GeneratorConfig config = read_config(bytes);
+    EXPECT_EQ(config.ansi_file_name.size(), 255u);
+    EXPECT_EQ(config.ansi_file_name.to_string(), bytes.substr(0, 255));
+    EXPECT_TRUE(config.ascii_file_name.empty());
+    EXPECT_TRUE(config.bbs_code.empty());
+    EXPECT_TRUE(config.color_code.empty());
+}
+
+TEST(CodeMapping, BbsTypes) {
+    struct Case {
+        const char* code;
+        BbsType type;
+    };
+    const Case cases[] = {
+        {"SF", BbsType::Spitfire}, {"sf", BbsType::Spitfire},   {"rg", BbsType::Renegade}, {"VL", BbsType::Velta},
+        {"pcb", BbsType::PCBoard}, {"Wc", BbsType::Wildcat},    {"TG", BbsType::Telegard}, {"RA", BbsType::RaBbs},
+        {"S F", BbsType::None},    {"SF.", BbsType::None},      {"NONE", BbsType::None},   {"", BbsType::None},
+        {"PCBX", BbsType::None},   {"SF\t", BbsType::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bbs_type_from_code(Text(c.code)), c.type) << c.code;
+    }
+}
+
+TEST(CodeMapping, ColorSchemes) {
+    struct Case {
+        const char* code;
+        ColorScheme scheme;
+    };
+    const Case cases[] = {
+        {"1", ColorScheme::White},  {"2", ColorScheme::Blue},  {"3", ColorScheme::Red}, {"4", ColorScheme::Purple},
+        {"5", ColorScheme::Random}, {"05", ColorScheme::None}, {"3.", ColorScheme::None}, {"", ColorScheme::None},
+        {"6", ColorScheme::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(color_scheme_from_code(Text(c.code)), c.scheme) << c.code;
+    }
+}
+
+}  // namespace
+}  // namespace plume

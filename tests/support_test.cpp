@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_speaker.h"
+#include "support/console_helpers.h"
+#include "support/short_string.h"
+#include "support/text_helpers.h"
+
+namespace plume {
+namespace {
+
+TEST(ShortString, CutsOnAssignmentToItsCapacity) {
+    ShortString<5> five("Spitfire");
+    EXPECT_EQ(five.view(), "Spitf");
+    five.append("more");
+    EXPECT_EQ(five.view(), "Spitf");
+    Text full(std::string(300, 'x'));
+    EXPECT_EQ(full.size(), 255u);
+    ShortString<70> record(full);
+    EXPECT_EQ(record.size(), 70u);
+    EXPECT_EQ(sizeof(ShortString<70>), 71u);
+}
+
+struct TextCase {
+    const char* name;
+    Text (*operation)(const Text&);
+    std::string input;
+    std::string expected;
+};
+
+TEST(TextHelpers, TrimAndUpperCase) {
+    const TextCase cases[] = {
+        {"leading of blanks only", trim_leading_blanks, "   ", ""},
+        {"leading keeps tab", trim_leading_blanks, " \tA", "\tA"},
+        {"leading of empty", trim_leading_blanks, "", ""},
+        {"trailing", trim_trailing_blanks, "VL  ", "VL"},
+        {"trailing keeps leading", trim_trailing_blanks, "  VL ", "  VL"},
+        {"trailing keeps tab", trim_trailing_blanks, "VL\t", "VL\t"},
+        {"upper", upper_case_copy, "pcb", "PCB"},
+        {"upper leaves accents", upper_case_copy, "\x84z{`", "\x84Z{`"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(c.operation(Text(c.input)).to_string(), c.expected) << c.name;
+    }
+}
+
+TEST(TextHelpers, PadToWidth) {
+    EXPECT_EQ(pad_to_width(Text("PCB"), 5, ' ').to_string(), "PCB  ");
+    EXPECT_EQ(pad_to_width(Text("Spitfire"), 5, ' ').to_string(), "Spitf");
+    EXPECT_EQ(pad_to_width(Text(""), 3, ' ').to_string(), "   ");
+    EXPECT_EQ(pad_to_width(Text("abc"), 0, ' ').to_string(), "");
+    EXPECT_EQ(pad_to_width(Text("a"), 255, '.').size(), 255u);
+}
+
+TEST(ConsoleHelpers, ErrorBeepIsTwoTonesOver250Ms) {
+    MemorySpeaker speaker;
+    error_beep(speaker);
+    using K = SpeakerEvent::Kind;
+    const std::vector<SpeakerEvent> expected = {
+        {K::ToneOn, 800}, {K::Delay, 150}, {K::ToneOn, 600}, {K::Delay, 100}, {K::ToneOff, 0}};
+    EXPECT_EQ(speaker.events(), expected);
+    EXPECT_EQ(speaker.elapsed_ms(), 250);
+}
+
+TEST(ConsoleHelpers, CursorSwitchSetsScanLines) {
+    TextScreen screen;
+    MemoryConsole console(screen);
+    set_cursor_visible(console, false);
+    EXPECT_FALSE(is_cursor_visible(screen));
+    EXPECT_EQ(screen.cursor_start, 32);
+    EXPECT_EQ(screen.cursor_end, 0);
+    set_cursor_visible(console, true);
+    EXPECT_TRUE(is_cursor_visible(screen));
+    EXPECT_EQ(screen.cursor_start, 6);
+    EXPECT_EQ(screen.cursor_end, 7);
+}
+
+TEST(ConsoleHelpers, FileExistsCountsDirectoriesAndIgnoresCase) {
+    MemoryFileSystem files;
+    files.add_directory("TEXT");
+    files.add_file("PLUME.CFG", "");
+    EXPECT_TRUE(file_exists(files, "TEXT"));
+    EXPECT_TRUE(file_exists(files, "PLUME.cfg"));
+    EXPECT_FALSE(file_exists(files, "PLUME.DAT"));
+    EXPECT_FALSE(file_exists(files, ""));
+}
+
+}  // namespace
+}  // namespace plume

@@ -1,0 +1,42 @@
+// Shared fixtures of the tests: screen reading, database records and
+// scratch folders.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+namespace plume::test {
+
+// The characters of a screen row from `first` to `last` (1-based, inclusive).
+std::string row_text(const TextScreen& screen, int row, int first = 1, int last = kScreenColumns);
+
+// One 71-byte record per thought, filler zero bytes.
+std::string make_database(const std::vector<std::string>& thoughts);
+std::string make_record(std::string_view thought, char filler = '\0');
+
+// PLUME.CFG lines joined with CR LF.
+std::string make_config(const std::vector<std::string>& lines);
+
+// A fresh folder under the test temp directory, removed by the destructor.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+std::string read_file_bytes(const std::string& path);
+void write_file_bytes(const std::string& path, std::string_view bytes);
+// Names in a folder, sorted, without "." and "..".
+std::vector<std::string> list_dir(const std::string& path);
+
+}  // namespace plume::test
