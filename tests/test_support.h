@@ -20,6 +20,9 @@ std::string make_record(std::string_view thought, char filler = '\0');
 // PLUME.CFG lines joined with CR LF.
 std::string make_config(const std::vector<std::string>& lines);
 
+// The generator's banner spelled out byte for byte, independent of its code.
+std::string expected_banner();
+
 // A fresh folder under the test temp directory, removed by the destructor.
 class ScratchDir {
 public:

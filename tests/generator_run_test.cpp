@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "generator/generator_run.h"
+#include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_output_stream.h"
+#include "platform/memory_speaker.h"
+#include "test_support.h"
+
+namespace plume {
+namespace {
+
+using test::expected_banner;
+using test::make_config;
+using test::make_database;
+using test::row_text;
+using K = SpeakerEvent::Kind;
+
+// The whole machine on memory backends: the banner on standard output is
+// drawn into the same screen as the status panel, as a console driver would.
+struct Harness {
+    TextScreen screen;
+    MemoryConsole console{screen};
+    MemoryOutputStream standard_output{screen};
+    MemoryOutputStream standard_error;
+    MemorySpeaker speaker;
+    MemoryClock clock{TimeOfDay{12, 0, 0, 0}};
+    MemoryFileSystem files;
+    GeneratorPlatform platform{console, standard_output, standard_error, speaker, clock, files};
+
+    int run() { return run_generator(platform); }
+    std::uint8_t attribute(int column, int row) const { return read_cell(screen, column, row).attribute; }
+    int beeps() const {
+        int count = 0;
+        for (const SpeakerEvent& e : speaker.events()) {
+            count += e == SpeakerEvent{K::ToneOn, 800} ? 1 : 0;
+        }
+        return count;
+    }
+    std::vector<int> waits() const {
+        std::vector<int> ms;
+        for (const SpeakerEvent& e : speaker.events()) {
+            if (e.kind == K::Delay && e.value >= 500) {
+                ms.push_back(e.value);
+            }
+        }
+        return ms;
+    }
+    void install(const std::vector<std::string>& config, const std::vector<std::string>& thoughts = {"A thought."}) {
+        files.add_file("PLUME.CFG", make_config(config));
+        files.add_file("PLUME.DAT", make_database(thoughts));
+    }
+};
+
+TEST(GeneratorRun, CompleteRunDrawsBannerAndStatusPanel) {
+    Harness h;
+    h.install({"PLUME.ANS", "PLUME.ASC", "PCB", "1"});
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.standard_output.bytes(), expected_banner());
+    EXPECT_EQ(h.standard_error.bytes(), "");
+
+    struct Line {
+        int row;
+        std::string text;
+    };
+    for (const Line& line : {Line{4, " Reading PLUME.CFG       "}, Line{5, " Reading PLUME.DAT       "},
+                             Line{6, " Creating Displays    "}, Line{7, " Adding PCboard Features!   "}}) {
+        EXPECT_EQ(row_text(h.screen, line.row, 5, 4 + static_cast<int>(line.text.size())), line.text);
+        for (int column = 5; column < 5 + static_cast<int>(line.text.size()); ++column) {
+            EXPECT_EQ(h.attribute(column, line.row), 0x0F) << column << "," << line.row;
+        }
+        // The frame stays around the line.
+        EXPECT_EQ(read_cell(h.screen, 3, line.row), (Cell{0xB3, 0x01}));
+        EXPECT_EQ(read_cell(h.screen, 68, line.row), (Cell{0xB3, 0x01}));
+    }
+    for (int row = 10; row <= 22; ++row) {
+        EXPECT_EQ(row_text(h.screen, row), std::string(80, ' ')) << row;
+    }
+    EXPECT_EQ(h.screen.cursor_column, 1);
+    EXPECT_EQ(h.screen.cursor_row, 23);
+    EXPECT_TRUE(is_cursor_visible(h.screen));
+    EXPECT_EQ(h.waits(), (std::vector<int>{500, 500, 500}));
+    EXPECT_EQ(h.beeps(), 0);
+    EXPECT_EQ(h.files.find("PLUME.ANS")->bytes.rfind(" \r\n@CLS@\r\n\x1b[?7h", 0), 0u);
+    EXPECT_EQ(h.files.find("PLUME.ASC")->bytes.rfind("@CLS@\r\n \r\n \r\n", 0), 0u);
+}
+
+TEST(GeneratorRun, BannerFrameCellForCell) {
+    Harness h;  // no PLUME.CFG: the banner stays, F1 writes inside it
+    h.run();
+    const TextScreen& s = h.screen;
+    EXPECT_EQ(read_cell(s, 3, 2), (Cell{0xDA, 0x01}));
+    for (int column = 4; column <= 9; ++column) {
+        EXPECT_EQ(read_cell(s, column, 2), (Cell{0xC4, 0x01}));
+    }
+    EXPECT_EQ(read_cell(s, 10, 2), (Cell{'[', 0x09}));
+    EXPECT_EQ(read_cell(s, 11, 2).character, ' ');
+    EXPECT_EQ(row_text(s, 2, 12, 31), "Plumewhistler v2.20 ");
+    EXPECT_EQ(row_text(s, 2, 32, 60), "(c) 2026 Plumewhistler Team  ");
+    for (int column = 12; column <= 60; ++column) {
+        EXPECT_EQ(h.attribute(column, 2), 0x03) << column;
+    }
+    EXPECT_EQ(read_cell(s, 61, 2), (Cell{']', 0x09}));
+    EXPECT_EQ(row_text(s, 2, 62, 68), std::string(6, '\xC4') + "\xBF");
+    EXPECT_EQ(h.attribute(68, 2), 0x01);
+    for (int row = 3; row <= 8; ++row) {
+        EXPECT_EQ(read_cell(s, 3, row), (Cell{0xB3, 0x01})) << row;
+        EXPECT_EQ(read_cell(s, 68, row), (Cell{0xB3, 0x01})) << row;
+        EXPECT_EQ(row_text(s, row, 1, 2), "  ");
+    }
+    EXPECT_EQ(row_text(s, 9, 3, 68), "\xC0" + std::string(64, '\xC4') + "\xD9");
+    EXPECT_EQ(h.attribute(68, 9), 0x01);
+    EXPECT_EQ(row_text(s, 1), std::string(80, ' '));
+    EXPECT_EQ(row_text(s, 10), std::string(80, ' '));
+}
+
+TEST(GeneratorRun, MissingConfigurationBeepsTwiceAndTouchesNothing) {
+    Harness h;
+    h.files.add_file("PLUME.DAT", make_database({"x"}));
+    h.files.add_file("OLD.ANS", "old");
+    const auto before = h.files.entries();
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.beeps(), 2);
+    EXPECT_EQ(row_text(h.screen, 8, 5, 47), "ERROR! - PLUME.CFG was not found!          ");
+    EXPECT_EQ(h.attribute(5, 8), 0x0F);
+    EXPECT_EQ(row_text(h.screen, 4, 5, 20), std::string(16, ' '));
+    EXPECT_EQ(h.files.entries(), before);
+    EXPECT_EQ(h.files.outputs_created(), 0);
+    EXPECT_FALSE(is_cursor_visible(h.screen));
+    EXPECT_EQ(h.screen.cursor_row, 9);
+    EXPECT_EQ(h.screen.cursor_column, 1);
+    EXPECT_EQ(h.speaker.elapsed_ms(), 500);
+}
+
+TEST(GeneratorRun, MissingDatabaseBeepsOnce) {
+    Harness h;
+    h.files.add_file("plume.cfg", make_config({"a", "b", "", ""}));
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.beeps(), 1);
+    EXPECT_EQ(row_text(h.screen, 4, 5, 29), " Reading PLUME.CFG       ");
+    EXPECT_EQ(row_text(h.screen, 5, 5, 29), std::string(25, ' '));
+    EXPECT_EQ(row_text(h.screen, 8, 5, 36), "ERROR! - PLUME.DAT was not found");
+    EXPECT_EQ(h.files.outputs_created(), 0);
+    EXPECT_FALSE(is_cursor_visible(h.screen));
+}
+
+TEST(GeneratorRun, UnopenableDatabaseClearsTheScreen) {
+    Harness h;
+    h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
+    h.files.add_directory("PLUME.DAT");
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(row_text(h.screen, 1, 1, 44), "*FATAL* error: PLUME.DAT missing or invalid!");
+    EXPECT_EQ(h.attribute(1, 1) & 0x0F, 14);
+    for (int row = 2; row <= 25; ++row) {
+        EXPECT_EQ(row_text(h.screen, row), std::string(80, ' ')) << row;
+    }
+    EXPECT_EQ(h.beeps(), 1);
+    EXPECT_EQ(h.screen.cursor_row, 2);
+    EXPECT_EQ(h.files.outputs_created(), 0);
+}
+
+TEST(GeneratorRun, BothNamesEmptyShowsM1ThenM3OnRow18) {
+    Harness h;
+    h.install({"  ", "", "PCB", "1"});
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(row_text(h.screen, 18, 6, 63), "Plumewhistler was unable to create your ASCII Display File");
+    EXPECT_EQ(h.attribute(6, 18) & 0x0F, 12);
+    EXPECT_EQ(h.beeps(), 2);
+    EXPECT_EQ(h.waits(), (std::vector<int>{500, 500, 500, 2000, 2000}));
+    EXPECT_EQ(h.files.outputs_created(), 0);
+    EXPECT_EQ(row_text(h.screen, 7, 5, 30), std::string(26, ' '));  // no package line
+    EXPECT_FALSE(is_cursor_visible(h.screen));
+    EXPECT_EQ(h.screen.cursor_column, 64);  // right behind the message
+    EXPECT_EQ(h.screen.cursor_row, 18);
+}
+
+TEST(GeneratorRun, AnsiFileNotCreatableStillWritesAscii) {
+    Harness h;
+    h.install({"TEXT", "plume.asc", "WC", "2"});
+    h.files.add_directory("text");
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(row_text(h.screen, 17, 6, 44), "Plumewhistler was unable to create TEXT");
+    EXPECT_EQ(h.attribute(6, 17) & 0x0F, 12);
+    EXPECT_EQ(row_text(h.screen, 7, 5, 35), std::string(31, ' '));
+    const std::string& ascii = h.files.find("plume.asc")->bytes;
+    EXPECT_EQ(ascii.substr(ascii.size() - 9), "@PAUSE@\r\n");
+    EXPECT_TRUE(is_cursor_visible(h.screen));
+    EXPECT_EQ(h.screen.cursor_row, 23);
+}
+
+TEST(GeneratorRun, AsciiFileNotCreatableEndsWithCursorHidden) {
+    Harness h;
+    const std::string name = "missing/" + std::string(90, 'n') + ".asc";  // longer than 79
+    h.install({"plume.ans", name, "", "3"});
+    EXPECT_EQ(h.run(), kExitOk);
+    const std::string message = "Plumewhistler was unable to create " + name;
+    // The message shows the whole name and runs on into the next row.
+    EXPECT_EQ(row_text(h.screen, 18, 6, 80), message.substr(0, 75));
+    EXPECT_EQ(row_text(h.screen, 19, 1, static_cast<int>(message.size()) - 75), message.substr(75));
+    EXPECT_NE(h.files.find("plume.ans"), nullptr);
+    EXPECT_FALSE(is_cursor_visible(h.screen));
+}
+
+TEST(GeneratorRun, BothNamesOneFileEndsAsTheAsciiDisplay) {
+    Harness h;
+    h.install({"PLUME.TXT", "plume.txt", "", "1"}, {"same"});
+    EXPECT_EQ(h.run(), kExitOk);
+    ASSERT_EQ(h.files.entries().count("PLUME.TXT"), 1u);
+    EXPECT_EQ(h.files.entries().count("plume.txt"), 0u);
+    EXPECT_EQ(h.files.find("PLUME.TXT")->bytes.rfind(" \r\n \r\n   \xDA", 0), 0u);
+}
+
+TEST(GeneratorRun, EmptyDatabaseIsADataErrorAndNoDisplayIsTouched) {
+    for (const std::string& bytes : {std::string(), std::string(70, 'x')}) {
+        Harness h;
+        h.files.add_file("PLUME.CFG", make_config({"a.ans", "a.asc", "", "1"}));
+        h.files.add_file("PLUME.DAT", bytes);
+        h.files.add_file("a.ans", "old");
+        EXPECT_EQ(h.run(), kExitDataError);
+        EXPECT_EQ(row_text(h.screen, 5, 5, 29), " Reading PLUME.DAT       ");
+        EXPECT_EQ(h.files.outputs_created(), 0);
+        EXPECT_EQ(h.files.find("a.ans")->bytes, "old");
+        EXPECT_EQ(h.standard_error.bytes(), "plume: PLUME.DAT: holds no complete 71-byte record\n");
+    }
+}
+
+TEST(GeneratorRun, FailedWritesAreFatalAndKeepOldFiles) {
+    Harness h;
+    h.install({"a.ans", "a.asc", "", "1"});
+    h.files.add_file("a.ans", "old ansi");
+    h.files.limit_output_size(100);
+    EXPECT_EQ(h.run(), kExitIoError);
+    EXPECT_EQ(h.files.find("a.ans")->bytes, "old ansi");
+    EXPECT_EQ(h.files.find("a.asc"), nullptr);
+    EXPECT_EQ(h.standard_error.bytes(), "plume: a.ans: cannot write: No space left on device\n");
+}
+
+TEST(GeneratorRun, UnreadableConfigurationAndBannerFailuresAreFatal) {
+    Harness unreadable;
+    unreadable.install({"a", "b", "", ""});
+    unreadable.files.find("PLUME.CFG")->readable = false;
+    EXPECT_EQ(unreadable.run(), kExitIoError);
+    EXPECT_EQ(unreadable.standard_error.bytes(), "plume: PLUME.cfg: cannot open: Permission denied\n");
+
+    Harness closed;
+    closed.install({"a", "b", "", ""});
+    closed.standard_output.fail_writes(EPIPE);
+    EXPECT_EQ(closed.run(), kExitIoError);
+    EXPECT_EQ(closed.standard_error.bytes(), "plume: standard output: cannot write the banner: Broken pipe\n");
+    EXPECT_EQ(closed.files.outputs_created(), 0);
+}
+
+TEST(GeneratorRun, DisplayNamesAreOpenedWithTheirFirst79Characters) {
+    Harness h;
+    const std::string name = std::string(79, 'a');
+    h.install({name + "IGNORED", "b", "", ""});
+    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_NE(h.files.find(name), nullptr);
+}
+
+}  // namespace
+}  // namespace plume
