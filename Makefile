@@ -18,7 +18,7 @@ demo: build
 	@tools/demo.sh build
 
 bench: build
-	@bench/run_bench.sh build
+	@build/plume_bench build/plume 7
 
 clean:
 	rm -rf build build-test

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace plume {
 namespace {
@@ -79,6 +78,43 @@ void append_utf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+bool decode_utf8(std::string_view text, std::size_t& position, char32_t& code_point) {
+    const auto lead = static_cast<std::uint8_t>(text[position++]);
+    int continuation = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        code_point = lead;
+        return true;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        continuation = 1;
+        minimum = 0x80;
+        code_point = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        continuation = 2;
+        minimum = 0x800;
+        code_point = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        continuation = 3;
+        minimum = 0x10000;
+        code_point = lead & 0x07;
+    } else {
+        return false;
+    }
+    std::size_t next = position;
+    for (int i = 0; i < continuation; ++i, ++next) {
+        if (next >= text.size() || (static_cast<std::uint8_t>(text[next]) & 0xC0) != 0x80) {
+            return false;
+        }
+        code_point = (code_point << 6) | (static_cast<std::uint8_t>(text[next]) & 0x3F);
+    }
+    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return false;
+    }
+    position = next;
+    return true;
 }
 
 std::string cp437_stream_to_utf8(std::string_view bytes) {

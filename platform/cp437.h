@@ -14,6 +14,10 @@ char32_t cp437_glyph(std::uint8_t byte);
 // Appends one Unicode code point as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
+// Decodes the UTF-8 sequence at `position` and moves past it; false (and
+// one byte on) for a byte that does not start a valid, shortest sequence.
+bool decode_utf8(std::string_view text, std::size_t& position, char32_t& code_point);
+
 // Translates a stream of code page 437 text for a UTF-8 terminal. Bytes
 // below 128 pass unchanged, so escape sequences and line ends keep working;
 // bytes from 128 up become their glyphs.

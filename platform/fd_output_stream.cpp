@@ -9,7 +9,8 @@
 
 namespace plume {
 
-FdOutputStream::FdOutputStream(int fd) : fd_(fd), translate_(::isatty(fd) == 1) {}
+FdOutputStream::FdOutputStream(int fd, StreamText text)
+    : fd_(fd), translate_(text == StreamText::Cp437 && ::isatty(fd) == 1) {}
 
 bool FdOutputStream::write(std::string_view bytes, int& error) {
     const std::string translated = translate_ ? cp437_stream_to_utf8(bytes) : std::string();

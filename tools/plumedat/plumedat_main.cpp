@@ -1,0 +1,228 @@
+// plumedat: makes, lists and checks the thought database PLUME.DAT.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/fd_output_stream.h"
+#include "platform/posix_file_system.h"
+#include "tools/plumedat/database_image.h"
+#include "tools/plumedat/thought_source.h"
+
+namespace plume {
+namespace {
+
+// sysexits.h numbering.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 64;
+constexpr int kExitDataError = 65;
+constexpr int kExitNoInput = 66;
+constexpr int kExitCannotCreate = 73;
+constexpr int kExitIoError = 74;
+
+constexpr std::string_view kUsage =
+    "usage: plumedat build [--cp437 | --fortune] SOURCE DAT\n"
+    "       plumedat list DAT\n"
+    "       plumedat check DAT\n";
+
+constexpr std::string_view kHelp =
+    "Makes, lists and checks PLUME.DAT, the thought database of plume.\n"
+    "\n"
+    "  build SOURCE DAT   one thought per line of SOURCE (UTF-8), at most 70\n"
+    "                     characters each; blank lines are skipped. Nothing is\n"
+    "                     written unless every line is sound.\n"
+    "    --cp437          SOURCE is code page 437 text, taken byte for byte\n"
+    "    --fortune        SOURCE is a fortune(6) file; entries that do not fit\n"
+    "                     a thought are skipped and counted\n"
+    "  list DAT           the thoughts, numbered from 1\n"
+    "  check DAT          reports every defect; exit status 65 if there is one\n"
+    "  --help, --version\n";
+
+struct Streams {
+    FdOutputStream out{STDOUT_FILENO, StreamText::Raw};
+    FdOutputStream err{STDERR_FILENO, StreamText::Raw};
+};
+
+void say(OutputStream& stream, std::string_view text) {
+    int ignored = 0;
+    stream.write(text, ignored);
+}
+
+int complain(Streams& io, int exit_code, std::string_view text) {
+    say(io.err, "plumedat: " + std::string(text) + "\n");
+    return exit_code;
+}
+
+bool read_whole_file(const std::string& name, std::string& bytes, std::string& problem) {
+    PosixFileSystem files;
+    int error = 0;
+    std::unique_ptr<InputFile> file = files.open_input(name, error);
+    std::uint64_t size = 0;
+    if (!file || !file->size(size, error)) {
+        problem = name + ": " + std::strerror(error);
+        return false;
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
+        problem = name + ": cannot read: " + std::strerror(error);
+        return false;
+    }
+    bytes.resize(got);
+    return true;
+}
+
+int build_database(Streams& io, SourceFormat format, const std::string& source, const std::string& target) {
+    std::string bytes;
+    std::string problem;
+    if (!read_whole_file(source, bytes, problem)) {
+        return complain(io, kExitNoInput, problem);
+    }
+    const ParsedSource parsed = parse_thought_source(bytes, format);
+    if (!parsed.problems.empty()) {
+        for (const SourceProblem& p : parsed.problems) {
+            std::string where = source;
+            if (p.line > 0) {
+                where.append(":").append(std::to_string(p.line));
+            }
+            if (p.column > 0) {
+                where.append(":").append(std::to_string(p.column));
+            }
+            say(io.err, "plumedat: " + where + ": " + p.message + "\n");
+        }
+        return complain(io, kExitDataError, "nothing written to " + target);
+    }
+    PosixFileSystem files;
+    int error = 0;
+    std::unique_ptr<OutputFile> file = files.create_output(target, error);
+    if (!file) {
+        return complain(io, kExitCannotCreate, target + ": " + std::strerror(error));
+    }
+    if (!file->write(make_database_image(parsed.thoughts), error) || !file->commit(error)) {
+        return complain(io, kExitIoError, target + ": cannot write: " + std::strerror(error));
+    }
+    std::string summary = "wrote " + std::to_string(parsed.thoughts.size()) + " thoughts to " + target;
+    if (format == SourceFormat::Fortune) {
+        summary += " (" + std::to_string(parsed.skipped) + " entries skipped: too long or not in code page 437)";
+    }
+    say(io.out, "plumedat: " + summary + "\n");
+    return kExitOk;
+}
+
+bool terminal_uses_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+// Code page 437 for the terminal: control bytes as their PC glyphs, so a
+// stored escape byte is shown, never obeyed.
+std::string for_terminal(std::string_view thought, bool utf8) {
+    std::string out;
+    for (char ch : thought) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        const bool control = byte < 32 || byte == 127;
+        if (utf8 && (control || byte >= 128)) {
+            append_utf8(out, cp437_glyph(byte));
+        } else {
+            out.push_back(control || byte >= 128 ? '?' : ch);
+        }
+    }
+    return out;
+}
+
+int list_database(Streams& io, const std::string& name) {
+    std::string bytes;
+    std::string problem;
+    if (!read_whole_file(name, bytes, problem)) {
+        return complain(io, kExitNoInput, problem);
+    }
+    const bool utf8 = terminal_uses_utf8();
+    std::string text;
+    int number = 0;
+    for (const std::string& thought : read_database_image(bytes)) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%5d  ", ++number);
+        text += prefix + for_terminal(thought, utf8) + "\n";
+    }
+    int error = 0;
+    if (!io.out.write(text, error)) {
+        return complain(io, kExitIoError, std::string("standard output: ") + std::strerror(error));
+    }
+    return kExitOk;
+}
+
+int check_database(Streams& io, const std::string& name) {
+    std::string bytes;
+    std::string problem;
+    if (!read_whole_file(name, bytes, problem)) {
+        return complain(io, kExitNoInput, problem);
+    }
+    const DatabaseReport report = check_database_image(bytes);
+    say(io.out, name + ": " + std::to_string(report.records) + " records, " + std::to_string(report.trailing_bytes) +
+                    " trailing bytes\n");
+    for (const std::string& defect : report.defects) {
+        say(io.out, name + ": " + defect + "\n");
+    }
+    return report.defects.empty() ? kExitOk : kExitDataError;
+}
+
+int usage(Streams& io) {
+    say(io.err, kUsage);
+    return kExitUsage;
+}
+
+int run(const std::vector<std::string>& args) {
+    Streams io;
+    if (args.size() == 1 && args[0] == "--help") {
+        say(io.out, std::string(kUsage) + "\n" + std::string(kHelp));
+        return kExitOk;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        say(io.out, "plumedat 2.20\n");
+        return kExitOk;
+    }
+    if (args.empty()) {
+        return usage(io);
+    }
+    const std::string& command = args[0];
+    std::vector<std::string> operands;
+    SourceFormat format = SourceFormat::Utf8;
+    int format_options = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (command == "build" && args[i] == "--cp437") {
+            format = SourceFormat::Cp437;
+            ++format_options;
+        } else if (command == "build" && args[i] == "--fortune") {
+            format = SourceFormat::Fortune;
+            ++format_options;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return usage(io);
+        } else {
+            operands.push_back(args[i]);
+        }
+    }
+    if (command == "build" && operands.size() == 2 && format_options <= 1) {
+        return build_database(io, format, operands[0], operands[1]);
+    }
+    if (command == "list" && operands.size() == 1) {
+        return list_database(io, operands[0]);
+    }
+    if (command == "check" && operands.size() == 1) {
+        return check_database(io, operands[0]);
+    }
+    return usage(io);
+}
+
+}  // namespace
+}  // namespace plume
+
+int main(int argc, char** argv) {
+    return plume::run(std::vector<std::string>(argv + 1, argv + argc));
+}

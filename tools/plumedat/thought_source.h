@@ -1,0 +1,33 @@
+// A text file of thoughts, checked whole before a database is made of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plume {
+
+enum class SourceFormat {
+    Utf8,     // one thought per line, UTF-8
+    Cp437,    // one thought per line, code page 437 bytes as they are
+    Fortune,  // fortune(6) entries between lines holding only "%"
+};
+
+struct SourceProblem {
+    int line;
+    int column;  // 0 when the problem is the whole line
+    std::string message;
+};
+
+struct ParsedSource {
+    std::vector<std::string> thoughts;  // code page 437
+    std::vector<SourceProblem> problems;
+    int skipped = 0;  // fortune entries that do not fit a record
+};
+
+inline constexpr std::size_t kMaxThoughtLength = 70;
+inline constexpr std::size_t kMaxThoughts = 32768;
+
+ParsedSource parse_thought_source(std::string_view bytes, SourceFormat format);
+
+}  // namespace plume
