@@ -1,0 +1,132 @@
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+#include "tools/plumedat/database_image.h"
+#include "tools/plumedat/thought_source.h"
+
+namespace plume {
+namespace {
+
+using test::make_record;
+using test::read_file_bytes;
+using test::ScratchDir;
+using test::write_file_bytes;
+
+TEST(ThoughtSource, Utf8LinesBecomeCodePage437) {
+    const ParsedSource parsed =
+        parse_thought_source("Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 na\xC3\xAFve\r\n\r\n   \n\xC3\x84rger\n",
+                             SourceFormat::Utf8);
+    EXPECT_TRUE(parsed.problems.empty());
+    EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"Caf\x82 \xDA\xC4\xBF na\x8Bve", "\x8Erger"}));
+}
+
+TEST(ThoughtSource, EveryProblemIsReportedWithLineAndColumn) {
+    const std::string long_line(71, 'a');
+    const std::string source = "fine\n" + long_line + "\nprice 5\xE2\x82\xAC\n" + std::string(90, 'b') +
+                               "\nbad \xFF byte\ntab\there\n";
+    const ParsedSource parsed = parse_thought_source(source, SourceFormat::Utf8);
+    ASSERT_EQ(parsed.problems.size(), 5u);
+    EXPECT_EQ(parsed.problems[0].line, 2);
+    EXPECT_EQ(parsed.problems[0].message, "71 characters, at most 70");
+    EXPECT_EQ(parsed.problems[1].line, 3);
+    EXPECT_EQ(parsed.problems[1].column, 8);
+    EXPECT_EQ(parsed.problems[1].message, "U+20AC '\xE2\x82\xAC' is not in code page 437");
+    EXPECT_EQ(parsed.problems[2].line, 4);
+    EXPECT_EQ(parsed.problems[2].message, "90 characters, at most 70");
+    EXPECT_EQ(parsed.problems[3].line, 5);
+    EXPECT_EQ(parsed.problems[3].column, 5);
+    EXPECT_EQ(parsed.problems[4].line, 6);
+    EXPECT_EQ(parsed.problems[4].column, 4);
+}
+
+TEST(ThoughtSource, Cp437BytesAreTakenAsTheyAre) {
+    const ParsedSource parsed = parse_thought_source("\x82\xDA\xFF\r\nx\r\n", SourceFormat::Cp437);
+    EXPECT_TRUE(parsed.problems.empty());
+    EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"\x82\xDA\xFF", "x"}));
+}
+
+TEST(ThoughtSource, FortuneEntriesJoinedAndTooLongOnesSkipped) {
+    const std::string source =
+        "A short one.\n%\nTwo lines\n   joined  \n%\n" + std::string(40, 'x') + "\n" + std::string(40, 'y') +
+        "\n%\n\tQuoted,\n\t\t-- Somebody\n%\nEuro \xE2\x82\xAC sign\n";
+    const ParsedSource parsed = parse_thought_source(source, SourceFormat::Fortune);
+    EXPECT_TRUE(parsed.problems.empty());
+    EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"A short one.", "Two lines joined", "Quoted, -- Somebody"}));
+    EXPECT_EQ(parsed.skipped, 2);
+}
+
+TEST(ThoughtSource, TooManyOrNoThoughtsAreRefused) {
+    std::string many;
+    for (int i = 0; i < 32769; ++i) {
+        many += "t\n";
+    }
+    EXPECT_EQ(parse_thought_source(many, SourceFormat::Utf8).problems.size(), 1u);
+    EXPECT_EQ(parse_thought_source("\n\n", SourceFormat::Utf8).problems.size(), 1u);
+}
+
+TEST(DatabaseImage, MadeWithZeroFillerAndReadBack) {
+    const std::string image = make_database_image({"ab", ""});
+    EXPECT_EQ(image, make_record("ab") + make_record(""));
+    EXPECT_EQ(read_database_image(image), (std::vector<std::string>{"ab", ""}));
+}
+
+TEST(DatabaseImage, CheckFindsEveryDefect) {
+    std::string bad = make_record("x");
+    bad[0] = 71;
+    const DatabaseReport report = check_database_image(make_record("fine") + bad + make_record("") + "tail");
+    EXPECT_EQ(report.records, 3u);
+    EXPECT_EQ(report.trailing_bytes, 4u);
+    EXPECT_EQ(report.defects, (std::vector<std::string>{"4 trailing bytes after the last complete record",
+                                                        "record 2: length byte 71 is over 70",
+                                                        "record 3: empty thought"}));
+    EXPECT_TRUE(check_database_image(make_record("fine")).defects.empty());
+    EXPECT_EQ(check_database_image("").defects.size(), 1u);
+}
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PlumedatProgram, RefusesABadSourceAndLeavesTheOldDatabase) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("thoughts.txt"), std::string(80, 'a') + "\nok\n" + std::string(75, 'b') + "\n\xE2\x82\xAC\n");
+    write_file_bytes(dir.file("PLUME.DAT"), "old");
+    const std::string plumedat = PLUMEDAT_BINARY;
+    EXPECT_EQ(shell(plumedat + " build " + dir.file("thoughts.txt") + " " + dir.file("PLUME.DAT") + " 2>" +
+                    dir.file("err")),
+              65);
+    const std::string err = read_file_bytes(dir.file("err"));
+    EXPECT_NE(err.find("thoughts.txt:1: 80 characters"), std::string::npos) << err;
+    EXPECT_NE(err.find("thoughts.txt:3: 75 characters"), std::string::npos) << err;
+    EXPECT_NE(err.find("thoughts.txt:4:1: U+20AC"), std::string::npos) << err;
+    EXPECT_EQ(read_file_bytes(dir.file("PLUME.DAT")), "old");
+    EXPECT_EQ(test::list_dir(dir.path()), (std::vector<std::string>{"PLUME.DAT", "err", "thoughts.txt"}));
+}
+
+TEST(PlumedatProgram, BuiltDatabaseDrivesPlume) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("thoughts.txt"), "D\xC3\xA9j\xC3\xA0 vu on node 2.\n");
+    write_file_bytes(dir.file("PLUME.CFG"), test::make_config({"p.ans", "p.asc", "", "1"}));
+    ASSERT_EQ(shell(std::string(PLUMEDAT_BINARY) + " build " + dir.file("thoughts.txt") + " " + dir.file("plume.dat") +
+                    " >/dev/null"),
+              0);
+    ASSERT_EQ(shell(std::string(PLUMEDAT_BINARY) + " check " + dir.file("plume.dat") + " >/dev/null"), 0);
+    ASSERT_EQ(shell("cd " + dir.path() + " && setsid " + PLUME_BINARY + " </dev/null >/dev/null 2>&1"), 0);
+    EXPECT_NE(read_file_bytes(dir.file("p.asc")).find("    D\x82j\x85 vu on node 2.\r\n"), std::string::npos);
+}
+
+TEST(PlumedatProgram, UsageHelpAndVersion) {
+    EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " >/dev/null 2>&1"), 64);
+    EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " build onlyone >/dev/null 2>&1"), 64);
+    EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " build --bogus a b >/dev/null 2>&1"), 64);
+    EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " --help >/dev/null"), 0);
+    EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " --version | grep -qx 'plumedat 2.20'"), 0);
+}
+
+}  // namespace
+}  // namespace plume
