@@ -9,10 +9,9 @@
 #include "platform/file_system.h"
 #include "platform/output_stream.h"
 #include "platform/speaker.h"
+#include "support/product_version.h"
 
 namespace plume {
-
-inline constexpr std::string_view kProductVersion = "2.20";
 
 // Exit codes: every end the run takes itself is 0, also after a reported
 // failure; a fatal file error is 74 (EX_IOERR), a database without one

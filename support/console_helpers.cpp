@@ -1,6 +1,5 @@
 #include "support/console_helpers.h"
 
-#include "platform/text_screen.h"
 
 namespace plume {
 
@@ -14,12 +13,25 @@ void error_beep(Speaker& speaker) {
     speaker.tone_off();
 }
 
+namespace {
+
+struct CursorLines {
+    std::uint8_t start;
+    std::uint8_t end;
+};
+
+CursorLines cursor_lines(bool visible) { return visible ? CursorLines{6, 7} : CursorLines{kCursorHiddenBit, 0}; }
+
+}  // namespace
+
 void set_cursor_visible(Console& console, bool visible) {
-    if (visible) {
-        console.set_cursor_shape(6, 7);
-    } else {
-        console.set_cursor_shape(kCursorHiddenBit, 0);
-    }
+    const CursorLines lines = cursor_lines(visible);
+    console.set_cursor_shape(lines.start, lines.end);
+}
+
+void set_cursor_visible(TextScreen& screen, bool visible) {
+    const CursorLines lines = cursor_lines(visible);
+    set_cursor_shape(screen, lines.start, lines.end);
 }
 
 }  // namespace plume

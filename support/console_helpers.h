@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/speaker.h"
+#include "platform/text_screen.h"
 
 namespace plume {
 
@@ -19,5 +20,6 @@ void error_beep(Speaker& speaker);
 
 // On: an underline in scan lines 6 and 7. Off: the hidden-cursor value.
 void set_cursor_visible(Console& console, bool visible);
+void set_cursor_visible(TextScreen& screen, bool visible);
 
 }  // namespace plume

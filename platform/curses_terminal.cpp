@@ -1,0 +1,367 @@
+#include "platform/curses_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <curses.h>
+#include <term.h>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/sleep.h"
+
+namespace plume {
+namespace {
+
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 25;
+constexpr int kEscapeDelayMs = 25;
+
+// PC colour numbers in curses order: PC counts blue as 1 and red as 4.
+constexpr std::array<short, 8> kPcToCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr std::array<int, 9> kRestoringSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
+                                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// What a signal handler writes to give the terminal back; set while open.
+char g_restore[256];
+std::size_t g_restore_length = 0;
+termios g_saved_termios{};
+volatile std::sig_atomic_t g_restore_armed = 0;
+
+void restore_terminal_and_reraise(int signal_number) {
+    if (g_restore_armed) {
+        g_restore_armed = 0;
+        if (::write(STDOUT_FILENO, g_restore, g_restore_length) < 0) {
+            // Nothing more can be done for the terminal here.
+        }
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void append_capability(const char* name) {
+    char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return;
+    }
+    for (const char* p = value; *p != '\0' && g_restore_length < sizeof g_restore; ++p) {
+        g_restore[g_restore_length++] = *p;
+    }
+}
+
+void arm_signal_restore() {
+    g_restore_length = 0;
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        append_capability(name);
+    }
+    g_restore_armed = 1;
+    struct sigaction action {};
+    action.sa_handler = restore_terminal_and_reraise;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : kRestoringSignals) {
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+void disarm_signal_restore() {
+    g_restore_armed = 0;
+    for (int signal_number : kRestoringSignals) {
+        std::signal(signal_number, SIG_DFL);
+    }
+}
+
+bool terminal_size(int& width, int& height) {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+        return false;
+    }
+    width = size.ws_col;
+    height = size.ws_row;
+    return true;
+}
+
+// Sequences of modified keys that terminals send, for entries of terminfo
+// that do not name them.
+struct ExtraKey {
+    const char* sequence;
+    const char* name;
+};
+constexpr std::array<ExtraKey, 6> kExtraKeys = {{
+    {"\x1b[1;5D", "kLFT5"},
+    {"\x1b[1;5C", "kRIT5"},
+    {"\x1b[1;5F", "kEND5"},
+    {"\x1bOd", "kLFT5"},
+    {"\x1bOc", "kRIT5"},
+    {"\x1b[8^", "kEND5"},
+}};
+constexpr int kFirstExtraKeyCode = KEY_MAX + 1;
+
+void define_extra_keys() {
+    for (std::size_t i = 0; i < kExtraKeys.size(); ++i) {
+        if (key_defined(kExtraKeys[i].sequence) == 0) {
+            define_key(kExtraKeys[i].sequence, kFirstExtraKeyCode + static_cast<int>(i));
+        }
+    }
+}
+
+std::string_view key_name_of(int key) {
+    if (key >= kFirstExtraKeyCode && key < kFirstExtraKeyCode + static_cast<int>(kExtraKeys.size())) {
+        return kExtraKeys[static_cast<std::size_t>(key - kFirstExtraKeyCode)].name;
+    }
+    const char* name = keyname(key);
+    return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+void use_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+}  // namespace
+
+bool CursesTerminal::open(std::string& problem) {
+    if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
+        problem = "plumecfg needs a terminal: standard input and output are not one";
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        problem = "plumecfg needs a terminal: TERM is not set";
+        return false;
+    }
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+        problem = std::string("plumecfg does not know the terminal type '") + term + "'";
+        return false;
+    }
+    del_curterm(cur_term);
+    int width = 0;
+    int height = 0;
+    if (terminal_size(width, height) && (width < kNeededColumns || height < kNeededRows)) {
+        problem = "plumecfg needs a terminal of 80 columns and 25 rows; this one has " + std::to_string(width) +
+                  " columns and " + std::to_string(height) + " rows";
+        return false;
+    }
+    use_utf8_locale();
+    ::tcgetattr(STDIN_FILENO, &g_saved_termios);
+    SCREEN* screen = newterm(term, stdout, stdin);
+    if (screen == nullptr) {
+        problem = std::string("plumecfg cannot start the terminal '") + term + "'";
+        return false;
+    }
+    curses_screen_ = screen;
+    set_term(screen);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(kEscapeDelayMs);
+    curs_set(0);
+    define_extra_keys();
+    has_colors_ = has_colors();
+    if (has_colors_) {
+        start_color();
+        sixteen_colors_ = COLORS >= 16 && COLOR_PAIRS > 128;
+        for (int bg = 0; bg < 8; ++bg) {
+            for (int fg = 0; fg < (sixteen_colors_ ? 16 : 8); ++fg) {
+                const int pair = sixteen_colors_ ? bg * 16 + fg : bg * 8 + fg;
+                if (pair > 0 && pair < COLOR_PAIRS) {
+                    const short curses_fg = static_cast<short>(kPcToCursesColor[static_cast<std::size_t>(fg & 7)] +
+                                                               (fg >= 8 ? 8 : 0));
+                    init_pair(static_cast<short>(pair), curses_fg, kPcToCursesColor[static_cast<std::size_t>(bg)]);
+                }
+            }
+        }
+    }
+    screen_.video_mode = has_colors_ ? kVideoModeColor : kVideoModeMonochrome;
+    arm_signal_restore();
+    open_ = true;
+    redraw_all_ = true;
+    return true;
+}
+
+void CursesTerminal::close() {
+    if (!open_) {
+        return;
+    }
+    present();
+    char* reset_shape = tigetstr(const_cast<char*>("Se"));
+    if (reset_shape != nullptr && reset_shape != reinterpret_cast<char*>(-1)) {
+        putp(reset_shape);
+    }
+    curs_set(1);
+    endwin();
+    delscreen(static_cast<SCREEN*>(curses_screen_));
+    curses_screen_ = nullptr;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    disarm_signal_restore();
+    open_ = false;
+}
+
+void CursesTerminal::draw_cell(int column, int row, Cell cell) {
+    const int fg = cell.attribute & 0x0F;
+    const int bg = (cell.attribute >> 4) & 0x07;
+    // A glyph in its own background colour shows nothing but the background.
+    const bool invisible = fg == bg;
+    wchar_t glyph[2] = {static_cast<wchar_t>(invisible ? U' ' : cp437_glyph(cell.character)), 0};
+    attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (has_colors_) {
+        int shown_fg = invisible ? (bg == 7 ? 0 : 7) : fg;
+        if (!sixteen_colors_) {
+            attributes |= shown_fg >= 8 ? A_BOLD : A_NORMAL;
+            shown_fg &= 7;
+            if (shown_fg == bg) {
+                shown_fg = bg == 7 ? 0 : 7;
+                glyph[0] = L' ';
+            }
+        }
+        pair = static_cast<short>(sixteen_colors_ ? bg * 16 + shown_fg : bg * 8 + shown_fg);
+    } else {
+        attributes |= (fg >= 8 ? A_BOLD : A_NORMAL) | (bg != 0 ? A_REVERSE : A_NORMAL);
+    }
+    cchar_t cc{};
+    setcchar(&cc, glyph, attributes, pair, nullptr);
+    mvadd_wch(row - 1, column - 1, &cc);
+}
+
+void CursesTerminal::present_cursor() {
+    if (!is_cursor_visible(screen_)) {
+        curs_set(0);
+        return;
+    }
+    move(screen_.cursor_row - 1, screen_.cursor_column - 1);
+    // A cursor of more than two scan lines is the block of insert mode.
+    const bool block = screen_.cursor_end - screen_.cursor_start >= 2;
+    char* set_shape = tigetstr(const_cast<char*>("Ss"));
+    const bool can_shape = set_shape != nullptr && set_shape != reinterpret_cast<char*>(-1);
+    curs_set(block && !can_shape ? 2 : 1);
+    const int style = block ? 2 : 4;  // DECSCUSR: steady block, steady underline
+    if (can_shape && style != shown_cursor_style_) {
+        shown_cursor_style_ = style;
+        wnoutrefresh(stdscr);
+        doupdate();
+        putp(tiparm(set_shape, style));
+    }
+}
+
+void CursesTerminal::present() {
+    if (!open_ || too_small_) {
+        return;
+    }
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const std::size_t index = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+            const Cell cell = screen_.cells[index];
+            if (redraw_all_ || !(cell == shown_[index])) {
+                draw_cell(column, row, cell);
+                shown_[index] = cell;
+            }
+        }
+    }
+    redraw_all_ = false;
+    present_cursor();
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void CursesTerminal::handle_resize() {
+    too_small_ = LINES < kNeededRows || COLS < kNeededColumns;
+    erase();
+    if (too_small_) {
+        curs_set(0);
+        mvaddstr(0, 0, "plumecfg needs 80x25:");
+        mvaddstr(1, 0, "make the terminal larger.");
+        refresh();
+        return;
+    }
+    clearok(curscr, TRUE);
+    redraw_all_ = true;
+    present();
+}
+
+void CursesTerminal::take_input(bool wait) {
+    nodelay(stdscr, wait ? FALSE : TRUE);
+    for (;;) {
+        wint_t input = 0;
+        const int result = wget_wch(stdscr, &input);
+        if (result == ERR) {
+            if (wait && errno == EINTR) {
+                continue;
+            }
+            // A blocking read that fails for good: the terminal is gone.
+            input_lost_ = wait;
+            break;
+        }
+        DecodedKey key;
+        if (result == KEY_CODE_YES) {
+            if (input == KEY_RESIZE) {
+                handle_resize();
+                continue;
+            }
+            key = decode_function_key(static_cast<int>(input), key_name_of(static_cast<int>(input)));
+        } else {
+            key = decode_typed_character(static_cast<char32_t>(input));
+        }
+        if (key.valid && !too_small_) {
+            if (key.extended) {
+                pending_.push_back(0);
+            }
+            pending_.push_back(key.code);
+        }
+        if (!pending_.empty() && wait) {
+            nodelay(stdscr, TRUE);
+            wait = false;  // take what else is waiting, without blocking
+        }
+    }
+    nodelay(stdscr, FALSE);
+}
+
+bool CursesTerminal::key_pressed() {
+    present();
+    if (pending_.empty() && open_) {
+        take_input(false);
+    }
+    return !pending_.empty();
+}
+
+std::uint8_t CursesTerminal::read_key() {
+    present();
+    while (pending_.empty() && open_ && !input_lost_) {
+        take_input(true);
+    }
+    if (pending_.empty()) {
+        return kKeyEscape;  // no terminal to read from: every screen closes
+    }
+    const std::uint8_t code = pending_.front();
+    pending_.pop_front();
+    return code;
+}
+
+void CursesTerminal::tone_on(int) {
+    if (open_) {
+        beep();
+    }
+}
+
+void CursesTerminal::tone_off() {}
+
+void CursesTerminal::delay(int milliseconds) {
+    present();
+    sleep_milliseconds(milliseconds);
+}
+
+}  // namespace plume

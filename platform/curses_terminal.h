@@ -1,0 +1,62 @@
+// The setup program's real terminal: it shows the 80x25 screen model on
+// the user's terminal with ncurses and reads the keyboard.
+//
+// The model stays the only screen state the program knows. It is drawn
+// (only the cells that changed) whenever the program is about to wait:
+// before a key is read or tested and before a delay. Leaving, on every way
+// out (close, SIGINT, SIGQUIT, SIGTERM, SIGHUP, and crash signals), gives
+// the terminal back as it was: alternate screen left, cursor visible,
+// modes restored; a signal is then raised again.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+
+namespace plume {
+
+class CursesTerminal final : public Keyboard, public Speaker {
+public:
+    explicit CursesTerminal(TextScreen& screen) : screen_(screen) {}
+    ~CursesTerminal() override { close(); }
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    // False with a one-line reason when there is no usable terminal of at
+    // least 80 columns and 25 rows; nothing on the terminal changes then.
+    bool open(std::string& problem);
+    void close();
+
+    bool key_pressed() override;
+    std::uint8_t read_key() override;
+    void tone_on(int frequency_hz) override;
+    void tone_off() override;
+    void delay(int milliseconds) override;
+
+    // Draws the model's changed cells and the cursor.
+    void present();
+
+private:
+    void take_input(bool wait);
+    void handle_resize();
+    void draw_cell(int column, int row, Cell cell);
+    void present_cursor();
+
+    TextScreen& screen_;
+    bool open_ = false;
+    bool too_small_ = false;
+    bool input_lost_ = false;
+    bool redraw_all_ = true;
+    bool sixteen_colors_ = false;
+    bool has_colors_ = false;
+    int shown_cursor_style_ = -1;
+    std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+    std::deque<std::uint8_t> pending_;
+    void* curses_screen_ = nullptr;
+};
+
+}  // namespace plume

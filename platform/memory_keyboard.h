@@ -1,0 +1,33 @@
+// A keyboard fed from a script, for tests. When the script runs out it
+// answers Esc (so every modal loop ends) and remembers that it ran dry.
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+namespace plume {
+
+class MemoryKeyboard final : public Keyboard {
+public:
+    MemoryKeyboard() = default;
+    void type(std::string_view text);             // plain codes, one per byte
+    void press(std::uint8_t code);                // one plain code
+    void press_extended(std::uint8_t scan_code);  // 0, then the scan code
+
+    bool key_pressed() override { return !codes_.empty(); }
+    std::uint8_t read_key() override;
+
+    bool ran_dry() const { return ran_dry_; }
+    std::size_t waiting() const { return codes_.size(); }
+    int reads() const { return reads_; }
+
+private:
+    std::deque<std::uint8_t> codes_;
+    bool ran_dry_ = false;
+    int reads_ = 0;
+};
+
+}  // namespace plume

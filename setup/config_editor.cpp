@@ -1,0 +1,238 @@
+#include "setup/config_editor.h"
+
+#include <array>
+#include <cstdint>
+
+#include "setup/selection_list.h"
+#include "support/text_helpers.h"
+#include "ui/color_text.h"
+#include "ui/dialogs.h"
+#include "ui/line_editor.h"
+#include "ui/windows.h"
+
+namespace plume {
+namespace {
+
+constexpr WindowFrame kEditorWindow{10, 11, 70, 18, 3, 0, 8, "Edit Configuration", true};
+constexpr WindowFrame kPickWindow{40, 9, 52, 19, 3, 0, 8, "BBS", true};
+
+constexpr int kValueColumn = 24;
+constexpr int kMaxFileName = 78;
+constexpr int kMessageMs = 3000;
+
+enum Field { kAnsiField = 1, kAsciiField, kBbsField, kColorField };
+
+constexpr std::array<SelectionItem, 4> kFields = {{
+    {"ANSI Filename       :", "[drive:][path]filename.ext for the ANSI display file    "},
+    {"ASCII Filename      :", "[drive:][path]filename.ext for the ASCII display file   "},
+    {"BBS Type            :", "The type of BBS software codes to use in display files  "},
+    {"Display Color       :", "The color of the ANSI display file                      "},
+}};
+
+struct BbsChoice {
+    SelectionItem item;
+    std::string_view code;
+};
+
+constexpr std::array<BbsChoice, 7> kBbsChoices = {{
+    {{"Velta   ", "Velta from Korvane                                      "}, "VL"},
+    {{"Spitfire", "Spitfire from Buffalo Creek Software                    "}, "SF"},
+    {{"PCboard ", "PCboard from Clark Development Company, Inc.            "}, "PCB"},
+    {{"Renegade", "Renegade from Quellmarsh                                "}, "RG"},
+    {{"Telegard", "Telegard from Dovecraft                                 "}, "TG"},
+    {{"Wildcat!", "Wildcat! from Mustang Software, Inc.                    "}, "WC"},
+    {{"UNLISTED", "Unlisted BBS Software type                              "}, "NONE"},
+}};
+
+struct CodeName {
+    std::string_view code;
+    std::string_view name;
+};
+
+constexpr std::string_view kNoneName = "None                         ";
+
+constexpr std::array<CodeName, 7> kBbsNames = {{
+    {"NONE", "None                         "},
+    {"VL", "Velta                        "},
+    {"SF", "Spitfire                     "},
+    {"PCB", "PCboard                      "},
+    {"RG", "Renegade                     "},
+    {"TG", "Telegard                     "},
+    {"WC", "Wildcat!                     "},
+}};
+
+constexpr std::array<CodeName, 5> kColorNames = {{
+    {"1", "White                        "},
+    {"2", "Blue                         "},
+    {"3", "Red                          "},
+    {"4", "Purple                       "},
+    {"5", "Ramdom Colors                "},
+}};
+
+template <std::size_t N>
+std::string_view look_up_name(const std::array<CodeName, N>& table, const Text& code) {
+    const Text upper = upper_case_copy(code);
+    for (const CodeName& entry : table) {
+        if (upper == entry.code) {
+            return entry.name;
+        }
+    }
+    return kNoneName;
+}
+
+struct Editor {
+    SetupContext& setup;
+    bool changed = false;
+};
+
+void write_value(Ui& ui, Field field, std::string_view text) {
+    set_active_area(ui.screen, ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1,
+                                          kEditorWindow.y2 - 1});
+    move_cursor(ui.screen, kValueColumn, field + 1);
+    set_colors(ui.screen, 3, 0);
+    write_text(ui.screen, text);
+}
+
+void write_values(Editor& e) {
+    Ui& ui = e.setup.ui;
+    const SetupConfig& c = e.setup.config;
+    write_value(ui, kAnsiField, fit_visible_width(c.ansi_file_name, 35).view());
+    write_value(ui, kAsciiField, fit_visible_width(c.ascii_file_name, 36).view());
+    write_value(ui, kBbsField, bbs_type_name(c.bbs_code));
+    write_value(ui, kColorField, color_scheme_name(c.color_code));
+}
+
+void edit_file_name(Editor& e, Field field) {
+    Ui& ui = e.setup.ui;
+    move_cursor(ui.screen, 2, field + 1);
+    set_colors(ui.screen, 7, 0);
+    write_text(ui.screen, kFields[static_cast<std::size_t>(field - 1)].text);
+    move_cursor(ui.screen, 22, field + 1);
+    set_colors(ui.screen, 9, 0);
+    write_text(ui.screen, ">");
+    move_cursor(ui.screen, kValueColumn, field + 1);
+    LineEditorOptions& o = ui.editor;
+    o.active_fg = 15;
+    o.active_bg = 1;
+    o.idle_fg = 3;
+    o.idle_bg = 0;
+    o.upper_case = true;
+    o.numeric_only = false;
+    o.visible_width = 35;
+    o.show_color_codes = true;
+    Text& value = field == kAnsiField ? e.setup.config.ansi_file_name : e.setup.config.ascii_file_name;
+    Text copy = value;
+    edit_line(ui, copy, kMaxFileName);
+    o.visible_width = 0;
+    o.show_color_codes = false;
+    if (!(copy == value)) {
+        value = copy;
+        e.changed = true;
+    }
+}
+
+void choose_bbs_type(Editor& e) {
+    Ui& ui = e.setup.ui;
+    WindowFrame dimmed = kEditorWindow;
+    dimmed.frame_color = 8;
+    repaint_frame_dimmed(ui.screen, dimmed);
+    if (pick_bbs_type(e.setup)) {
+        e.changed = true;
+    }
+    repaint_frame_normal(ui.screen, kEditorWindow);
+    write_value(ui, kBbsField, bbs_type_name(e.setup.config.bbs_code));
+}
+
+void cycle_color(Editor& e) {
+    e.setup.config.color_code = next_color_code(e.setup.config.color_code);
+    e.changed = true;
+    write_value(e.setup.ui, kColorField, color_scheme_name(e.setup.config.color_code));
+}
+
+}  // namespace
+
+std::string_view bbs_type_name(const Text& code) { return look_up_name(kBbsNames, code); }
+
+std::string_view color_scheme_name(const Text& code) { return look_up_name(kColorNames, code); }
+
+Text next_color_code(const Text& code) {
+    const std::int32_t number = text_to_int(code.view());
+    // Used as a signed 16-bit number; one that does not fit starts over.
+    const bool fits = number >= INT16_MIN && number <= INT16_MAX;
+    int next = fits ? number + 1 : 1;
+    if (next > 5) {
+        next = 1;
+    }
+    return int_to_text(next);
+}
+
+void load_setup_config(SetupContext& setup) {
+    if (!read_setup_config(setup.files, setup.config)) {
+        show_timed_message(setup.ui, "Unable to read PLUME.CFG - recreating.", kMessageMs);
+    }
+}
+
+void save_setup_config(SetupContext& setup) {
+    if (!write_setup_config(setup.files, setup.config)) {
+        show_timed_message(setup.ui, "Unable to write PLUME.CFG", kMessageMs);
+    }
+}
+
+bool pick_bbs_type(SetupContext& setup) {
+    Ui& ui = setup.ui;
+    ScreenSave save;
+    open_window(ui.screen, save, kPickWindow);
+    std::array<SelectionItem, kBbsChoices.size()> items{};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i] = kBbsChoices[i].item;
+    }
+    SelectionList list{items, ui.screen.area};
+    bool replaced = false;
+    run_selection_list(ui, list, [&](int item) {
+        const std::string_view code = kBbsChoices[static_cast<std::size_t>(item - 1)].code;
+        if (!(setup.config.bbs_code == code)) {
+            setup.config.bbs_code = Text(code);
+            replaced = true;
+        }
+        return true;
+    });
+    restore_screen_area(ui.screen, save);
+    return replaced;
+}
+
+void edit_configuration(SetupContext& setup) {
+    Ui& ui = setup.ui;
+    load_setup_config(setup);
+    Editor e{setup};
+    ScreenSave save;
+    open_window(ui.screen, save, kEditorWindow);
+    for (int field = kAnsiField; field <= kColorField; ++field) {
+        move_cursor(ui.screen, 2, field + 1);
+        set_colors(ui.screen, 7, 0);
+        write_text(ui.screen, kFields[static_cast<std::size_t>(field - 1)].text);
+    }
+    write_values(e);
+    SelectionList list{kFields, ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1,
+                                           kEditorWindow.y2 - 1}};
+    run_selection_list(ui, list, [&](int item) {
+        switch (item) {
+            case kAnsiField:
+            case kAsciiField:
+                edit_file_name(e, static_cast<Field>(item));
+                break;
+            case kBbsField:
+                choose_bbs_type(e);
+                break;
+            default:
+                cycle_color(e);
+                break;
+        }
+        return false;
+    });
+    restore_screen_area(ui.screen, save);
+    if (e.changed && ask_yes_no(ui, "Save Changes? ")) {
+        save_setup_config(setup);
+    }
+}
+
+}  // namespace plume

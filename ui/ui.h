@@ -1,0 +1,29 @@
+// The toolkit's world: the screen model it draws on, the keyboard, the
+// delay, what the display is, and the line editor's options.
+#pragma once
+
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+#include "support/display_info.h"
+#include "ui/line_editor_options.h"
+
+namespace plume {
+
+struct Ui {
+    TextScreen& screen;
+    Keyboard& keyboard;
+    Speaker& speaker;
+    DisplayInfo display;
+    LineEditorOptions editor;
+};
+
+// Reads one key: a plain code, or for an extended key its scan code with
+// `extended` set.
+struct Key {
+    std::uint8_t code;
+    bool extended;
+};
+Key read_key(Keyboard& keyboard);
+
+}  // namespace plume
