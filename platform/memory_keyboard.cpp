@@ -16,13 +16,19 @@ void MemoryKeyboard::press_extended(std::uint8_t scan_code) {
 }
 
 std::uint8_t MemoryKeyboard::read_key() {
+    if (on_key_ && !in_extended_key_) {
+        on_key_(keys_read_);
+    }
     ++reads_;
+    std::uint8_t code = kKeyEscape;
     if (codes_.empty()) {
         ran_dry_ = true;
-        return kKeyEscape;
+    } else {
+        code = codes_.front();
+        codes_.pop_front();
     }
-    const std::uint8_t code = codes_.front();
-    codes_.pop_front();
+    in_extended_key_ = code == 0 && !in_extended_key_;
+    keys_read_ += in_extended_key_ ? 0 : 1;
     return code;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -20,6 +21,11 @@ public:
     bool key_pressed() override { return !codes_.empty(); }
     std::uint8_t read_key() override;
 
+    // Called before the first code of every key is read, with the number
+    // of keys read so far, so that a test can look at the screen each time
+    // the program waits for a key.
+    void on_key(std::function<void(int)> hook) { on_key_ = std::move(hook); }
+
     bool ran_dry() const { return ran_dry_; }
     std::size_t waiting() const { return codes_.size(); }
     int reads() const { return reads_; }
@@ -28,6 +34,9 @@ private:
     std::deque<std::uint8_t> codes_;
     bool ran_dry_ = false;
     int reads_ = 0;
+    int keys_read_ = 0;
+    bool in_extended_key_ = false;
+    std::function<void(int)> on_key_;
 };
 
 }  // namespace plume
