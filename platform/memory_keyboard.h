@@ -17,8 +17,11 @@ public:
     void type(std::string_view text);             // plain codes, one per byte
     void press(std::uint8_t code);                // one plain code
     void press_extended(std::uint8_t scan_code);  // 0, then the scan code
+    // The keys after this come later: key_pressed() does not see them until
+    // everything before was read.
+    void pause();
 
-    bool key_pressed() override { return !codes_.empty(); }
+    bool key_pressed() override { return !codes_.empty() && codes_.front() != kPause; }
     std::uint8_t read_key() override;
 
     // Called before the first code of every key is read, with the number
@@ -27,11 +30,12 @@ public:
     void on_key(std::function<void(int)> hook) { on_key_ = std::move(hook); }
 
     bool ran_dry() const { return ran_dry_; }
-    std::size_t waiting() const { return codes_.size(); }
+    std::size_t waiting() const;
     int reads() const { return reads_; }
 
 private:
-    std::deque<std::uint8_t> codes_;
+    static constexpr int kPause = -1;
+    std::deque<int> codes_;
     bool ran_dry_ = false;
     int reads_ = 0;
     int keys_read_ = 0;
