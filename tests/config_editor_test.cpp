@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/memory_file_system.h"
+#include "platform/memory_keyboard.h"
+#include "platform/memory_speaker.h"
+#include "setup/config_editor.h"
+#include "setup/setup_run.h"
+#include "test_support.h"
+
+namespace plume {
+namespace {
+
+using test::make_config;
+using test::row_text;
+
+struct Machine {
+    TextScreen screen;
+    MemoryKeyboard keyboard;
+    MemorySpeaker speaker;
+    MemoryFileSystem files;
+    Ui ui{screen, keyboard, speaker, {}, {}};
+    std::map<int, TextScreen> seen;
+    Machine() {
+        keyboard.on_key([this](int keys) { seen[keys] = screen; });
+    }
+    // From the main menu into the editor, the given keys, then out of the
+    // editor (answering the save question if one comes) and the program.
+    void run_editor(const std::function<void(MemoryKeyboard&)>& keys) {
+        keyboard.press(kKeyEnter);
+        keys(keyboard);
+        keyboard.press(kKeyEscape);  // out of the main menu
+        run_setup(ui, files);
+        EXPECT_FALSE(keyboard.ran_dry());
+    }
+    std::string config_file() {
+        const MemoryEntry* entry = files.find("PLUME.CFG");
+        return entry == nullptr ? "<none>" : entry->bytes;
+    }
+};
+
+void down(MemoryKeyboard& k, int times) {
+    for (int i = 0; i < times; ++i) {
+        k.press_extended(scan::kDown);
+    }
+}
+
+TEST(ConfigEditor, ShowsTheFourValues) {
+    Machine m;
+    m.files.add_file("PLUME.CFG", make_config({"c:\\bbs\\plume.ans", "c:\\bbs\\plume.asc", "pcb", "2"}));
+    m.run_editor([](MemoryKeyboard& k) { k.press(kKeyEscape); });
+    const TextScreen& s = m.seen.at(1);
+    EXPECT_EQ(row_text(s, 11, 10, 33), "\xD5\xCD\xB5 Edit Configuration \xC6");
+    EXPECT_EQ(row_text(s, 13, 12, 68), "ANSI Filename       : c:\\bbs\\plume.ans                   ");
+    EXPECT_EQ(row_text(s, 14, 12, 69), "ASCII Filename      : c:\\bbs\\plume.asc                    ");
+    EXPECT_EQ(row_text(s, 15, 12, 62), "BBS Type            : PCboard                      ");
+    EXPECT_EQ(row_text(s, 16, 12, 62), "Display Color       : Blue                         ");
+    EXPECT_EQ(read_cell(s, 12, 13).attribute, 0x1F);  // field 1 selected
+    EXPECT_EQ(read_cell(s, 12, 14).attribute, 0x07);
+    EXPECT_EQ(read_cell(s, 34, 13).attribute, 0x03);
+    EXPECT_EQ(row_text(s, 25, 1, 65), "Esc=Exit [drive:][path]filename.ext for the ANSI display file    ");
+    // The main menu's top edge, visible above the editor, is dimmed.
+    EXPECT_EQ(read_cell(s, 29, 10), (Cell{213, 0x08}));
+    EXPECT_EQ(read_cell(s, 33, 10), (Cell{'P', 0x07}));
+    // After the editor closes the menu's frame is normal again.
+    EXPECT_EQ(read_cell(m.seen.at(2), 29, 10), (Cell{213, 0x03}));
+    EXPECT_EQ(read_cell(m.seen.at(2), 33, 10), (Cell{'P', 0x1E}));
+    EXPECT_EQ(m.config_file(), make_config({"c:\\bbs\\plume.ans", "c:\\bbs\\plume.asc", "pcb", "2"}));
+}
+
+TEST(ConfigEditor, MissingFileShowsTheMessageAndEmptyValues) {
+    Machine m;
+    struct Spy final : Speaker {
+        Machine* machine = nullptr;
+        TextScreen during;
+        int waited = 0;
+        void tone_on(int) override {}
+        void tone_off() override {}
+        void delay(int ms) override {
+            waited += ms;
+            during = machine->screen;
+        }
+    } spy;
+    spy.machine = &m;
+    Ui ui{m.screen, m.keyboard, spy, {}, {}};
+    m.keyboard.press(kKeyEnter);
+    m.keyboard.press(kKeyEscape);
+    m.keyboard.press(kKeyEscape);
+    run_setup(ui, m.files);
+    EXPECT_EQ(spy.waited, 3000);
+    EXPECT_EQ(row_text(spy.during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.");
+    EXPECT_EQ(read_cell(spy.during, 29, 10).attribute, 0x08);  // the menu is dimmed meanwhile
+    const TextScreen& s = m.seen.at(1);
+    EXPECT_EQ(row_text(s, 13, 34, 68), std::string(35, ' '));
+    EXPECT_EQ(row_text(s, 15, 34, 62), "None                         ");
+    EXPECT_EQ(row_text(s, 16, 34, 62), "None                         ");
+    EXPECT_EQ(m.config_file(), "<none>");
+}
+
+TEST(ConfigEditor, ColourCycleMarksChangedAndSaves) {
+    Machine m;
+    m.run_editor([](MemoryKeyboard& k) {
+        down(k, 3);
+        k.press(kKeyEnter);  // "" -> "1"
+        k.press(kKeyEscape);
+        k.type("y");
+    });
+    EXPECT_EQ(row_text(m.seen.at(5), 16, 34, 62), "White                        ");
+    EXPECT_EQ(m.config_file(), "\r\n\r\n\r\n1\r\n");
+}
+
+TEST(ConfigEditor, NextColorCode) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "2"}, {"4", "5"}, {"5", "1"}, {"3x", "4"}, {"07", "1"}, {"", "1"}, {"x", "1"}, {"99999", "1"},
+        {"-3", "-2"}, {"0", "1"}, {"32767", "1"},
+    };
+    for (const auto& [code, next] : cases) {
+        EXPECT_EQ(next_color_code(Text(code)).to_string(), next) << code;
+    }
+    EXPECT_EQ(color_scheme_name(Text("5")), "Ramdom Colors                ");
+    EXPECT_EQ(color_scheme_name(Text("7")), "None                         ");
+    EXPECT_EQ(bbs_type_name(Text("wc")), "Wildcat!                     ");
+    EXPECT_EQ(bbs_type_name(Text("RA")), "None                         ");
+}
+
+TEST(ConfigEditor, SixLinesBecomeFourAndTwoLinesGainEmptyOnes) {
+    Machine six;
+    six.files.add_file("PLUME.CFG", make_config({"a", "b", "SF", "1", "five", "six"}));
+    six.run_editor([](MemoryKeyboard& k) {
+        down(k, 3);
+        k.press(kKeyEnter);
+        k.press(kKeyEscape);
+        k.press(kKeyEnter);  // Enter answers yes
+    });
+    EXPECT_EQ(six.config_file(), make_config({"a", "b", "SF", "2"}));
+
+    Machine two;
+    two.files.add_file("PLUME.CFG", make_config({"a.ans", "a.asc"}));
+    two.run_editor([](MemoryKeyboard& k) {
+        down(k, 3);
+        k.press(kKeyEnter);
+        k.press_extended(scan::kUp);
+        k.press(kKeyEnter);  // pick list
+        k.press(kKeyEscape);
+        k.press(kKeyEscape);
+        k.type("y");
+    });
+    EXPECT_EQ(two.config_file(), make_config({"a.ans", "a.asc", "", "1"}));
+}
+
+TEST(ConfigEditor, BbsTypeCodesKeptUnlessAnotherIsPicked) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        int picks_down;  // items to move down in the pick list, -1 for Esc
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"pcb kept on Esc", "pcb", -1, "pcb"},
+        {"pcb becomes PCB when PCboard is picked", "pcb", 2, "PCB"},
+        {"PCB picked again asks nothing", "PCB", 2, "PCB"},
+        {"RA kept on Esc", "RA", -1, "RA"},
+        {"PCB stored when picked over RA", "RA", 2, "PCB"},
+        {"UNLISTED stores NONE", "SF", 6, "NONE"},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        const std::string original = make_config({"x.ans", "x.asc", c.stored, "3"});
+        m.files.add_file("PLUME.CFG", original);
+        m.run_editor([&](MemoryKeyboard& k) {
+            down(k, 2);
+            k.press(kKeyEnter);
+            if (c.picks_down < 0) {
+                k.press(kKeyEscape);
+            } else {
+                down(k, c.picks_down);
+                k.press(kKeyEnter);
+            }
+            k.press(kKeyEscape);
+            if (c.saved != c.stored) {
+                k.type("y");
+            }
+        });
+        EXPECT_EQ(m.config_file(), make_config({"x.ans", "x.asc", c.saved, "3"})) << c.name;
+    }
+}
+
+TEST(ConfigEditor, PickListWindowAndDimmedEditor) {
+    Machine m;
+    m.files.add_file("PLUME.CFG", make_config({"x", "y", "RA", "1"}));
+    m.run_editor([](MemoryKeyboard& k) {
+        down(k, 2);
+        k.press(kKeyEnter);
+        k.press(kKeyEscape);
+        k.press(kKeyEscape);
+    });
+    EXPECT_EQ(row_text(m.seen.at(3), 15, 34, 62), "None                         ");  // RA
+    const TextScreen& pick = m.seen.at(4);
+    EXPECT_EQ(row_text(pick, 9, 40, 52), "\xD5\xCD\xB5 BBS \xC6\xCD\xCD\xCD\xB8");
+    EXPECT_EQ(row_text(pick, 11, 42, 49), "Velta   ");
+    EXPECT_EQ(read_cell(pick, 42, 11).attribute, 0x1F);
+    EXPECT_EQ(row_text(pick, 17, 42, 49), "UNLISTED");
+    EXPECT_EQ(row_text(pick, 25, 10, 65), "Velta from Korvane                                      ");
+    EXPECT_EQ(read_cell(pick, 10, 11), (Cell{213, 0x08}));  // the editor's frame, dimmed
+    EXPECT_EQ(read_cell(pick, 14, 11), (Cell{'E', 0x07}));
+    EXPECT_EQ(read_cell(m.seen.at(5), 10, 11), (Cell{213, 0x03}));
+    EXPECT_EQ(read_cell(m.seen.at(5), 14, 11), (Cell{'E', 0x1E}));
+    EXPECT_EQ(m.config_file(), make_config({"x", "y", "RA", "1"}));
+}
+
+TEST(ConfigEditor, EditingAFileNameUpperCasesTypedLetters) {
+    Machine m;
+    m.files.add_file("PLUME.CFG", make_config({"old.ans", "b", "", ""}));
+    m.run_editor([](MemoryKeyboard& k) {
+        k.press(kKeyEnter);
+        k.press_extended(scan::kEnd);
+        k.type("x");
+        k.press(kKeyEnter);
+        k.press(kKeyEscape);
+        k.type("y");
+    });
+    // While editing: the label plain, ">" in place of its colon.
+    const TextScreen& editing = m.seen.at(2);
+    EXPECT_EQ(read_cell(editing, 12, 13).attribute, 0x07);
+    EXPECT_EQ(read_cell(editing, 32, 13), (Cell{'>', 0x09}));
+    EXPECT_EQ(row_text(editing, 13, 34, 42), "old.ans\xB0\xB0");
+    EXPECT_EQ(read_cell(editing, 34, 13).attribute, 0x1F);
+    EXPECT_TRUE(is_cursor_visible(editing));
+    // After: highlighted again with its colon back.
+    EXPECT_EQ(read_cell(m.seen.at(5), 32, 13), (Cell{':', 0x1F}));
+    EXPECT_EQ(m.config_file(), make_config({"old.ansX", "b", "", ""}));
+}
+
+TEST(ConfigEditor, NoQuestionWithoutChangesAndNoSaveOnNo) {
+    const std::string original = make_config({"a", "b", "TG", "4"});
+    Machine escaped;  // Esc while editing a name changes nothing
+    escaped.files.add_file("PLUME.CFG", original);
+    escaped.run_editor([](MemoryKeyboard& k) {
+        k.press(kKeyEnter);
+        k.type("zzz");
+        k.press(kKeyEscape);
+        k.press(kKeyEscape);
+    });
+    EXPECT_EQ(escaped.config_file(), original);
+
+    Machine refused;
+    refused.files.add_file("PLUME.CFG", original);
+    refused.run_editor([](MemoryKeyboard& k) {
+        down(k, 3);
+        k.press(kKeyEnter);
+        k.press(kKeyEscape);
+        k.type("n");
+        k.press(kKeyEnter);  // the editor again shows the file's values
+        k.press(kKeyEscape);
+    });
+    EXPECT_EQ(refused.config_file(), original);
+    EXPECT_EQ(row_text(refused.seen.at(8), 16, 34, 62), "Purple                       ");
+}
+
+TEST(ConfigEditor, LongNamesAreCutToTheirFields) {
+    Machine m;
+    const std::string name(50, 'n');
+    m.files.add_file("PLUME.CFG", make_config({name, name, "", ""}));
+    m.run_editor([](MemoryKeyboard& k) { k.press(kKeyEscape); });
+    EXPECT_EQ(row_text(m.seen.at(1), 13, 34, 70), std::string(35, 'n') + " \xB3");
+    EXPECT_EQ(row_text(m.seen.at(1), 14, 34, 70), std::string(36, 'n') + "\xB3");
+}
+
+TEST(ConfigEditor, AFailedSaveKeepsTheOldFileAndSaysSo) {
+    Machine m;
+    const std::string original = make_config({"a", "b", "", "1"});
+    m.files.add_file("PLUME.CFG", original);
+    m.files.limit_output_size(5);
+    struct Spy final : Speaker {
+        Machine* machine = nullptr;
+        std::string message;
+        void tone_on(int) override {}
+        void tone_off() override {}
+        void delay(int ms) override {
+            if (ms == 3000) {
+                message = row_text(machine->screen, 13, 1, 80);
+            }
+        }
+    } spy;
+    spy.machine = &m;
+    Ui ui{m.screen, m.keyboard, spy, {}, {}};
+    m.keyboard.press(kKeyEnter);
+    down(m.keyboard, 3);
+    m.keyboard.press(kKeyEnter);
+    m.keyboard.press(kKeyEscape);
+    m.keyboard.type("y");
+    m.keyboard.press(kKeyEscape);
+    run_setup(ui, m.files);
+    EXPECT_NE(spy.message.find("Unable to write PLUME.CFG"), std::string::npos) << spy.message;
+    EXPECT_EQ(m.config_file(), original);
+}
+
+}  // namespace
+}  // namespace plume
