@@ -133,32 +133,32 @@ void use_utf8_locale() {
 
 bool CursesTerminal::open(std::string& problem) {
     if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
-        problem = "plumecfg needs a terminal: standard input and output are not one";
+        problem = "plumecfg: needs a terminal; standard input and output are not one";
         return false;
     }
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') {
-        problem = "plumecfg needs a terminal: TERM is not set";
+        problem = "plumecfg: needs a terminal; TERM is not set";
         return false;
     }
     int status = 0;
     if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-        problem = std::string("plumecfg does not know the terminal type '") + term + "'";
+        problem = std::string("plumecfg: unknown terminal type '") + term + "'";
         return false;
     }
     del_curterm(cur_term);
     int width = 0;
     int height = 0;
     if (terminal_size(width, height) && (width < kNeededColumns || height < kNeededRows)) {
-        problem = "plumecfg needs a terminal of 80 columns and 25 rows; this one has " + std::to_string(width) +
-                  " columns and " + std::to_string(height) + " rows";
+        problem = "plumecfg: needs a terminal of 80x25, this one is " + std::to_string(width) + "x" +
+                  std::to_string(height);
         return false;
     }
     use_utf8_locale();
     ::tcgetattr(STDIN_FILENO, &g_saved_termios);
     SCREEN* screen = newterm(term, stdout, stdin);
     if (screen == nullptr) {
-        problem = std::string("plumecfg cannot start the terminal '") + term + "'";
+        problem = std::string("plumecfg: cannot start the terminal '") + term + "'";
         return false;
     }
     curses_screen_ = screen;
