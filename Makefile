@@ -19,6 +19,7 @@ demo: build
 
 bench: build
 	@build/plume_bench build/plume 7
+	@build/plumecfg_bench build/plumecfg 7
 
 clean:
 	rm -rf build build-test
