@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo bench clean
+.PHONY: all build test demo bench package clean
 
 all: build
 
@@ -20,6 +20,9 @@ demo: build
 bench: build
 	@build/plume_bench build/plume 7
 	@build/plumecfg_bench build/plumecfg 7
+
+package: build
+	@cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-test
