@@ -9,6 +9,9 @@ void MemorySpeaker::tone_on(int frequency_hz) {
 void MemorySpeaker::tone_off() { events_.push_back({SpeakerEvent::Kind::ToneOff, 0}); }
 
 void MemorySpeaker::delay(int milliseconds) {
+    if (on_delay_) {
+        on_delay_(milliseconds);
+    }
     events_.push_back({SpeakerEvent::Kind::Delay, milliseconds});
     elapsed_ms_ += milliseconds;
 }

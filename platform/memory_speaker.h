@@ -1,6 +1,7 @@
 // A speaker on a virtual clock: records every tone and wait, sleeps never.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/speaker.h"
@@ -20,12 +21,17 @@ public:
     void tone_off() override;
     void delay(int milliseconds) override;
 
+    // Called at every wait, so that a test can look at the screen while a
+    // timed message stands.
+    void on_delay(std::function<void(int)> hook) { on_delay_ = std::move(hook); }
+
     const std::vector<SpeakerEvent>& events() const { return events_; }
     long elapsed_ms() const { return elapsed_ms_; }
 
 private:
     std::vector<SpeakerEvent> events_;
     long elapsed_ms_ = 0;
+    std::function<void(int)> on_delay_;
 };
 
 }  // namespace plume

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "platform/memory_file_system.h"
-#include "platform/memory_keyboard.h"
-#include "platform/memory_speaker.h"
 #include "setup/config_editor.h"
 #include "setup/setup_run.h"
+#include "setup_machine.h"
 #include "test_support.h"
 
 namespace plume {
@@ -15,16 +11,7 @@ namespace {
 using test::make_config;
 using test::row_text;
 
-struct Machine {
-    TextScreen screen;
-    MemoryKeyboard keyboard;
-    MemorySpeaker speaker;
-    MemoryFileSystem files;
-    Ui ui{screen, keyboard, speaker, {}, {}};
-    std::map<int, TextScreen> seen;
-    Machine() {
-        keyboard.on_key([this](int keys) { seen[keys] = screen; });
-    }
+struct Machine : test::SetupMachine {
     // From the main menu into the editor, the given keys, then out of the
     // editor (answering the save question if one comes) and the program.
     void run_editor(const std::function<void(MemoryKeyboard&)>& keys) {
@@ -71,26 +58,19 @@ TEST(ConfigEditor, ShowsTheFourValues) {
 
 TEST(ConfigEditor, MissingFileShowsTheMessageAndEmptyValues) {
     Machine m;
-    struct Spy final : Speaker {
-        Machine* machine = nullptr;
-        TextScreen during;
-        int waited = 0;
-        void tone_on(int) override {}
-        void tone_off() override {}
-        void delay(int ms) override {
-            waited += ms;
-            during = machine->screen;
-        }
-    } spy;
-    spy.machine = &m;
-    Ui ui{m.screen, m.keyboard, spy, {}, {}};
+    TextScreen during;
+    int waited = 0;
+    m.speaker.on_delay([&](int ms) {
+        waited += ms;
+        during = m.screen;
+    });
     m.keyboard.press(kKeyEnter);
     m.keyboard.press(kKeyEscape);
     m.keyboard.press(kKeyEscape);
-    run_setup(ui, m.files);
-    EXPECT_EQ(spy.waited, 3000);
-    EXPECT_EQ(row_text(spy.during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.");
-    EXPECT_EQ(read_cell(spy.during, 29, 10).attribute, 0x08);  // the menu is dimmed meanwhile
+    run_setup(m.ui, m.files);
+    EXPECT_EQ(waited, 3000);
+    EXPECT_EQ(row_text(during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.");
+    EXPECT_EQ(read_cell(during, 29, 10).attribute, 0x08);  // the menu is dimmed meanwhile
     const TextScreen& s = m.seen.at(1);
     EXPECT_EQ(row_text(s, 13, 34, 68), std::string(35, ' '));
     EXPECT_EQ(row_text(s, 15, 34, 62), "None                         ");
@@ -272,27 +252,20 @@ TEST(ConfigEditor, AFailedSaveKeepsTheOldFileAndSaysSo) {
     const std::string original = make_config({"a", "b", "", "1"});
     m.files.add_file("PLUME.CFG", original);
     m.files.limit_output_size(5);
-    struct Spy final : Speaker {
-        Machine* machine = nullptr;
-        std::string message;
-        void tone_on(int) override {}
-        void tone_off() override {}
-        void delay(int ms) override {
-            if (ms == 3000) {
-                message = row_text(machine->screen, 13, 1, 80);
-            }
+    std::string message;
+    m.speaker.on_delay([&](int ms) {
+        if (ms == 3000) {
+            message = row_text(m.screen, 13, 1, 80);
         }
-    } spy;
-    spy.machine = &m;
-    Ui ui{m.screen, m.keyboard, spy, {}, {}};
+    });
     m.keyboard.press(kKeyEnter);
     down(m.keyboard, 3);
     m.keyboard.press(kKeyEnter);
     m.keyboard.press(kKeyEscape);
     m.keyboard.type("y");
     m.keyboard.press(kKeyEscape);
-    run_setup(ui, m.files);
-    EXPECT_NE(spy.message.find("Unable to write PLUME.CFG"), std::string::npos) << spy.message;
+    run_setup(m.ui, m.files);
+    EXPECT_NE(message.find("Unable to write PLUME.CFG"), std::string::npos) << message;
     EXPECT_EQ(m.config_file(), original);
 }
 

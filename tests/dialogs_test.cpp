@@ -70,30 +70,21 @@ TEST(ShowTimedMessage, WaitsAndLeavesTheScreenAsBefore) {
     Dialog d;
     const TextScreen before = d.screen;
     TextScreen during;
-    struct Spy final : Speaker {
-        Dialog* dialog;
-        TextScreen* during;
-        int waited = 0;
-        void tone_on(int) override {}
-        void tone_off() override {}
-        void delay(int ms) override {
-            waited += ms;
-            *during = dialog->screen;
-        }
-    } spy;
-    spy.dialog = &d;
-    spy.during = &during;
-    Ui ui{d.screen, d.keyboard, spy, {}, {}};
+    int waited = 0;
+    d.speaker.on_delay([&](int ms) {
+        waited += ms;
+        during = d.screen;
+    });
     d.keyboard.type("k");
-    show_timed_message(ui, "Unable to read PLUME.CFG - recreating.", 3000);
-    EXPECT_EQ(spy.waited, 3000);
+    show_timed_message(d.ui, "Unable to read PLUME.CFG - recreating.", 3000);
+    EXPECT_EQ(waited, 3000);
     EXPECT_EQ(d.keyboard.waiting(), 1u);  // keys are not read
     EXPECT_EQ(d.screen.cells, before.cells);
     EXPECT_EQ(read_cell(during, 18, 12).character, 213);  // (18,12)-(62,14)
     EXPECT_EQ(read_cell(during, 62, 14).character, 190);
     EXPECT_EQ(row_text(during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.");
 
-    show_timed_message(ui, "zero", 0);
+    show_timed_message(d.ui, "zero", 0);
     EXPECT_EQ(d.screen.cells, before.cells);
 }
 

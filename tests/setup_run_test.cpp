@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "platform/memory_file_system.h"
-#include "platform/memory_keyboard.h"
-#include "platform/memory_speaker.h"
 #include "setup/setup_run.h"
+#include "setup_machine.h"
 #include "test_support.h"
 
 namespace plume {
@@ -15,18 +11,10 @@ using test::row_text;
 
 constexpr std::uint8_t kShade = 176;
 
-// The setup program on memory backends, started over a screen of text with
-// the cursor at column 40 of row 12.
-struct SetupMachine {
-    TextScreen screen;
-    MemoryKeyboard keyboard;
-    MemorySpeaker speaker;
-    MemoryFileSystem files;
-    Ui ui{screen, keyboard, speaker, {}, {}};
-    std::map<int, TextScreen> seen;
+// Started over a screen of text with the cursor at column 40 of row 12.
+struct StartedSetup : test::SetupMachine {
     TextScreen before;
-
-    SetupMachine() {
+    StartedSetup() {
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
                 write_cell(screen, column, row,
@@ -37,7 +25,6 @@ struct SetupMachine {
         screen.cursor_column = 40;
         screen.cursor_row = 12;
         before = screen;
-        keyboard.on_key([this](int keys) { seen[keys] = screen; });
     }
     int run() {
         const int exit_code = run_setup(ui, files);
@@ -122,7 +109,7 @@ void expect_cells(const TextScreen& screen, Expected& e, const char* what) {
 }
 
 TEST(SetupRun, StartUpScreenCellForCell) {
-    SetupMachine s;
+    StartedSetup s;
     s.keyboard.press(kKeyEscape);
     EXPECT_EQ(s.run(), 0);
     Expected e = startup_screen();
@@ -131,7 +118,7 @@ TEST(SetupRun, StartUpScreenCellForCell) {
 }
 
 TEST(SetupRun, EscGivesTheScreenBack) {
-    SetupMachine s;
+    StartedSetup s;
     s.keyboard.press(kKeyEscape);
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(s.screen.cells, s.before.cells);
@@ -143,7 +130,7 @@ TEST(SetupRun, EscGivesTheScreenBack) {
 }
 
 TEST(SetupRun, StartedOnRow25) {
-    SetupMachine s;
+    StartedSetup s;
     s.screen.cursor_row = 25;
     s.keyboard.press(kKeyEscape);
     s.run();
@@ -152,7 +139,7 @@ TEST(SetupRun, StartedOnRow25) {
 }
 
 TEST(MainMenu, UpAndDownWrapAndOtherKeysChangeNothing) {
-    SetupMachine s;
+    StartedSetup s;
     s.keyboard.press_extended(scan::kUp);  // item 1 -> item 2
     s.keyboard.press_extended(scan::kDown);  // item 2 -> item 1
     s.keyboard.press_extended(scan::kDown);  // -> item 2
@@ -175,7 +162,7 @@ TEST(MainMenu, UpAndDownWrapAndOtherKeysChangeNothing) {
 }
 
 TEST(MainMenu, AboutBoxAndItsKeyFlush) {
-    SetupMachine s;
+    StartedSetup s;
     s.keyboard.press_extended(scan::kDown);
     s.keyboard.press(kKeyEnter);
     s.keyboard.press_extended(scan::kDown);  // closes the box; its scan code must not move the menu

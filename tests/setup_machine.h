@@ -1,0 +1,29 @@
+// The setup program's world on memory backends, for its tests: a screen,
+// a scripted keyboard, a virtual clock and a file tree, with the screen
+// kept each time the program waits for a key.
+#pragma once
+
+#include <map>
+
+#include "platform/memory_file_system.h"
+#include "platform/memory_keyboard.h"
+#include "platform/memory_speaker.h"
+#include "platform/text_screen.h"
+#include "ui/ui.h"
+
+namespace plume::test {
+
+struct SetupMachine {
+    TextScreen screen;
+    MemoryKeyboard keyboard;
+    MemorySpeaker speaker;
+    MemoryFileSystem files;
+    Ui ui{screen, keyboard, speaker, {}, {}};
+    std::map<int, TextScreen> seen;  // by the number of keys read before
+
+    SetupMachine() {
+        keyboard.on_key([this](int keys) { seen[keys] = screen; });
+    }
+};
+
+}  // namespace plume::test
