@@ -1,7 +1,8 @@
 # Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo bench package clean
+.PHONY: all build test demo bench package fuzz lint clean
+FUZZ_SECONDS ?= 60
 
 all: build
 
@@ -20,6 +21,9 @@ demo: build
 bench: build
 	@build/plume_bench build/plume 7
 	@build/plumecfg_bench build/plumecfg 7
+
+fuzz:
+	@tests/fuzz/run_fuzz.sh . build-fuzz $(FUZZ_SECONDS)
 
 package: build
 	@cd build && cpack -G DEB

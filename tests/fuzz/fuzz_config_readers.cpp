@@ -1,0 +1,34 @@
+// PLUME.CFG as both programs read it: any bytes, no crash, and the values
+// keep to their limits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "generator/generator_config.h"
+#include "platform/memory_file_system.h"
+#include "setup/setup_config.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    plume::MemoryFileSystem files;
+    files.add_file("PLUME.CFG", std::string(reinterpret_cast<const char*>(data), size));
+    int error = 0;
+    auto file = files.open_input(plume::kGeneratorConfigName, error);
+    plume::GeneratorConfig config;
+    if (!file || !plume::read_generator_config(*file, config, error)) {
+        std::abort();
+    }
+    for (const plume::Text* value : {&config.ansi_file_name, &config.ascii_file_name, &config.bbs_code,
+                                     &config.color_code}) {
+        if (!value->empty() && (value->view().front() == ' ' || value->view().back() == ' ')) {
+            std::abort();  // values are trimmed
+        }
+    }
+    plume::bbs_type_from_code(config.bbs_code);
+    plume::color_scheme_from_code(config.color_code);
+    plume::SetupConfig setup;
+    if (!plume::read_setup_config(files, setup)) {
+        std::abort();
+    }
+    return 0;
+}
