@@ -74,6 +74,10 @@ TEST(Soak, RandomKeysThroughEveryScreen) {
         if (disk_full) {
             m.files.limit_output_size(5);  // less than the smallest file of four lines
         }
+        bool refused = false;
+        m.speaker.on_delay([&](int) {
+            refused = refused || test::row_text(m.screen, 13).find("Unable to write PLUME.CFG") != std::string::npos;
+        });
         const int keys = std::uniform_int_distribution<int>(1, kMaxKeys)(rng);
         for (int k = 0; k < keys; ++k) {
             press_random_key(rng, m.keyboard);
@@ -90,9 +94,9 @@ TEST(Soak, RandomKeysThroughEveryScreen) {
             ASSERT_FALSE(disk_full) << "sequence " << sequence;
             ASSERT_TRUE(is_complete_config(file->bytes)) << "sequence " << sequence;
             ++saves;
-        } else if (disk_full) {
-            ++failed_saves;
         }
+        ASSERT_TRUE(!refused || disk_full) << "sequence " << sequence;
+        failed_saves += refused ? 1 : 0;
     }
     std::printf("soak: %d sequences of 1 to %d keys, %d saves, %d saves refused by a full disk\n", kSequences,
                 kMaxKeys, saves, failed_saves);
