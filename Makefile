@@ -22,6 +22,10 @@ bench: build
 	@build/plume_bench build/plume 7
 	@build/plumecfg_bench build/plumecfg 7
 
+lint:
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
+	@tools/lint.sh build-test
+
 fuzz:
 	@tests/fuzz/run_fuzz.sh . build-fuzz $(FUZZ_SECONDS)
 

@@ -26,7 +26,7 @@ struct Sample {
 };
 
 std::string make_folder(const std::string& root, int records) {
-    const std::string dir = root + "/" + std::to_string(records);
+    std::string dir = root + "/" + std::to_string(records);
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/PLUME.CFG", std::ios::binary) << "plume.ans\r\nplume.asc\r\nPCB\r\n5\r\n";
     std::ofstream dat(dir + "/PLUME.DAT", std::ios::binary);
@@ -77,6 +77,7 @@ Sample run_once(const char* binary, const std::string& dir) {
 void report(const char* label, std::vector<Sample> samples) {
     auto median = [&](auto key) {
         std::vector<double> values;
+        values.reserve(samples.size());
         for (const Sample& s : samples) {
             values.push_back(key(s));
         }
@@ -89,8 +90,8 @@ void report(const char* label, std::vector<Sample> samples) {
     for (const Sample& s : samples) {
         peak = std::max(peak, s.peak_kib);
     }
-    std::printf("%-15s wall %.4f s (%+.2f%% over the 1.5 s floor)  cpu %.2f ms  peak memory %ld KiB\n", label,
-                wall, (wall / 1.5 - 1.0) * 100.0, cpu, peak);
+    std::printf("%-15s wall %.4f s (%+.2f%% over the 1.5 s floor)  cpu %.2f ms  peak memory %ld KiB\n", label, wall,
+                (wall / 1.5 - 1.0) * 100.0, cpu, peak);
 }
 
 }  // namespace
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     for (int records : {1, 32768}) {
         const std::string dir = make_folder(root, records);
         std::vector<Sample> samples;
+        samples.reserve(static_cast<std::size_t>(runs));
         for (int i = 0; i < runs; ++i) {
             samples.push_back(run_once(binary.c_str(), dir));
         }

@@ -104,11 +104,13 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/plumecfg-bench-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     std::vector<Sample> samples;
+    samples.reserve(static_cast<std::size_t>(runs));
     for (int i = 0; i < runs; ++i) {
         samples.push_back(run_once(binary, dir));
     }
     std::filesystem::remove_all(dir);
     std::vector<double> frames;
+    frames.reserve(samples.size());
     std::size_t bytes = 0;
     long peak = 0;
     for (const Sample& s : samples) {

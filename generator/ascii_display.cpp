@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view kNotice = "Copyright (c) 2026";  // fills its 18 columns
 constexpr std::uint8_t kNoticeWidth = 18;
 
-std::string repeated(char ch, std::size_t count) { return std::string(count, ch); }
+std::string repeated(char ch, std::size_t count) {
+    return std::string(count, ch);
+}
 
 std::string title_line(std::string_view version) {
     return std::string("   \xB3  Plumewhistler v") + std::string(version) + repeated(' ', 22) +
@@ -29,8 +31,8 @@ bool write_ascii_display(OutputFile& file, BbsType type, const ThoughtRecord& th
     const std::string thought_line = "    " + thought.to_string();
     const std::string title = title_line(version);
     const std::string_view lines[] = {
-        " ", " ", top, title, bottom, shadow, " ", "    Just a thought for you... ", " ", thought_line,
-        " ", " ", " ", " ",
+        " ", " ",          top, title, bottom, shadow, " ", "    Just a thought for you... ",
+        " ", thought_line, " ", " ",   " ",    " ",
     };
     if (!write_bbs_start_code(file, type, error)) {
         return false;

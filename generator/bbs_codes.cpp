@@ -26,7 +26,9 @@ bool write_code_line(OutputFile& file, std::string_view code, int& error) {
 
 }  // namespace
 
-std::span<const BbsDialect> bbs_dialects() { return kDialects; }
+std::span<const BbsDialect> bbs_dialects() {
+    return kDialects;
+}
 
 const BbsDialect& bbs_dialect(BbsType type) {
     for (const BbsDialect& dialect : kDialects) {

@@ -13,10 +13,10 @@ namespace plume {
 
 struct BbsDialect {
     BbsType type;
-    std::string_view config_code;  // as PLUME.CFG names it, upper case
-    std::string_view start_code;   // empty: no line at all
-    std::string_view end_code;     // empty: no line at all
-    std::string_view console_line; // empty: nothing shown
+    std::string_view config_code;   // as PLUME.CFG names it, upper case
+    std::string_view start_code;    // empty: no line at all
+    std::string_view end_code;      // empty: no line at all
+    std::string_view console_line;  // empty: nothing shown
 };
 
 std::span<const BbsDialect> bbs_dialects();

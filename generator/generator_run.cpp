@@ -49,7 +49,9 @@ void show_display_message(Run& run, int row, std::string_view text) {
     run.p.speaker.delay(kMessageWaitMs);
 }
 
-std::string unable_to_create(const Text& name) { return "Plumewhistler was unable to create " + name.to_string(); }
+std::string unable_to_create(const Text& name) {
+    return "Plumewhistler was unable to create " + name.to_string();
+}
 
 // One line on standard error; the panel's cursor goes below the panel
 // first, so that the line does not land inside it.
@@ -66,7 +68,9 @@ int fail(Run& run, int exit_code, std::string_view file, std::string_view what, 
     return exit_code;
 }
 
-std::string_view opened_name(const Text& name) { return name.view().substr(0, kMaxOpenedName); }
+std::string_view opened_name(const Text& name) {
+    return name.view().substr(0, kMaxOpenedName);
+}
 
 // Step 5. Returns -1 to go on, else the exit code.
 int read_configuration(Run& run) {

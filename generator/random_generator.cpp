@@ -13,12 +13,15 @@ std::uint64_t next_value(RandomGenerator& random) {
 
 }  // namespace
 
-void seed_random(RandomGenerator& random, std::uint64_t seed) { random.state = seed; }
+void seed_random(RandomGenerator& random, std::uint64_t seed) {
+    random.state = seed;
+}
 
 void seed_random_from_clock(RandomGenerator& random, Clock& clock) {
     const TimeOfDay now = clock.time_of_day();
-    const auto hundredths = static_cast<std::uint64_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 +
-                                                       now.hundredths);
+    const auto part = [](int value) { return static_cast<std::uint64_t>(value); };
+    const std::uint64_t hundredths =
+        ((part(now.hours) * 60 + part(now.minutes)) * 60 + part(now.seconds)) * 100 + part(now.hundredths);
     seed_random(random, hundredths);
 }
 

@@ -19,8 +19,8 @@ bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error)
     return true;
 }
 
-PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random,
-                        ThoughtRecord& thought, int& error) {
+PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random, ThoughtRecord& thought,
+                        int& error) {
     const std::uint64_t index = random_below(random, count);
     unsigned char record[kThoughtRecordSize];
     std::size_t got = 0;

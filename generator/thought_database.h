@@ -30,7 +30,7 @@ bool open_thought_database(FileSystem& files, ThoughtDatabase& database, int& er
 bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error);
 // Draws an index below `count`, reads that record alone, and cuts a length
 // byte above 70 to 70 so that filler is never shown.
-PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random,
-                        ThoughtRecord& thought, int& error);
+PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random, ThoughtRecord& thought,
+                        int& error);
 
 }  // namespace plume

@@ -21,8 +21,8 @@ int parameter_or(const AnsiInterpreter& s, int index, int fallback) {
 }
 
 void update_attribute(TextScreen& screen, const AnsiInterpreter& s) {
-    screen.attribute = static_cast<std::uint8_t>((s.blink ? 0x80 : 0) | (s.background << 4) |
-                                                 (s.foreground + (s.bold ? 8 : 0)));
+    screen.attribute =
+        static_cast<std::uint8_t>((s.blink ? 0x80 : 0) | (s.background << 4) | (s.foreground + (s.bold ? 8 : 0)));
 }
 
 void clamp_cursor(TextScreen& screen) {
@@ -164,8 +164,7 @@ void next_row(TextScreen& screen) {
 }
 
 void put_glyph(TextScreen& screen, const AnsiInterpreter& s, char ch) {
-    write_cell(screen, screen.cursor_column, screen.cursor_row,
-               Cell{static_cast<std::uint8_t>(ch), screen.attribute});
+    write_cell(screen, screen.cursor_column, screen.cursor_row, Cell{static_cast<std::uint8_t>(ch), screen.attribute});
     if (screen.cursor_column < kScreenColumns) {
         ++screen.cursor_column;
     } else if (s.line_wrap) {

@@ -6,12 +6,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <curses.h>
+#include <term.h>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
-#include <curses.h>
-#include <term.h>
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
@@ -28,8 +29,13 @@ constexpr int kEscapeDelayMs = 25;
 constexpr std::array<short, 8> kPcToCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr std::array<int, 9> kRestoringSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                                                  SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 9> kRestoringSignals = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
+                                                  SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
+
+// tigetstr's answer for a name that is no string capability.
+bool is_string_capability(const char* value) {
+    return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1;
+}
 
 // What a signal handler writes to give the terminal back; set while open.
 char g_restore[256];
@@ -51,7 +57,7 @@ void restore_terminal_and_reraise(int signal_number) {
 
 void append_capability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    if (!is_string_capability(value)) {
         return;
     }
     for (const char* p = value; *p != '\0' && g_restore_length < sizeof g_restore; ++p) {
@@ -150,8 +156,8 @@ bool CursesTerminal::open(std::string& problem) {
     int width = 0;
     int height = 0;
     if (terminal_size(width, height) && (width < kNeededColumns || height < kNeededRows)) {
-        problem = "plumecfg: needs a terminal of 80x25, this one is " + std::to_string(width) + "x" +
-                  std::to_string(height);
+        problem =
+            "plumecfg: needs a terminal of 80x25, this one is " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
     use_utf8_locale();
@@ -179,8 +185,8 @@ bool CursesTerminal::open(std::string& problem) {
             for (int fg = 0; fg < (sixteen_colors_ ? 16 : 8); ++fg) {
                 const int pair = sixteen_colors_ ? bg * 16 + fg : bg * 8 + fg;
                 if (pair > 0 && pair < COLOR_PAIRS) {
-                    const short curses_fg = static_cast<short>(kPcToCursesColor[static_cast<std::size_t>(fg & 7)] +
-                                                               (fg >= 8 ? 8 : 0));
+                    const short curses_fg =
+                        static_cast<short>(kPcToCursesColor[static_cast<std::size_t>(fg & 7)] + (fg >= 8 ? 8 : 0));
                     init_pair(static_cast<short>(pair), curses_fg, kPcToCursesColor[static_cast<std::size_t>(bg)]);
                 }
             }
@@ -199,7 +205,7 @@ void CursesTerminal::close() {
     }
     present();
     char* reset_shape = tigetstr(const_cast<char*>("Se"));
-    if (reset_shape != nullptr && reset_shape != reinterpret_cast<char*>(-1)) {
+    if (is_string_capability(reset_shape)) {
         putp(reset_shape);
     }
     curs_set(1);
@@ -211,7 +217,7 @@ void CursesTerminal::close() {
     open_ = false;
 }
 
-void CursesTerminal::draw_cell(int column, int row, Cell cell) {
+void CursesTerminal::draw_cell(int column, int row, Cell cell) const {
     const int fg = cell.attribute & 0x0F;
     const int bg = (cell.attribute >> 4) & 0x07;
     // A glyph in its own background colour shows nothing but the background.
@@ -247,7 +253,7 @@ void CursesTerminal::present_cursor() {
     // A cursor of more than two scan lines is the block of insert mode.
     const bool block = screen_.cursor_end - screen_.cursor_start >= 2;
     char* set_shape = tigetstr(const_cast<char*>("Ss"));
-    const bool can_shape = set_shape != nullptr && set_shape != reinterpret_cast<char*>(-1);
+    const bool can_shape = is_string_capability(set_shape);
     curs_set(block && !can_shape ? 2 : 1);
     const int style = block ? 2 : 4;  // DECSCUSR: steady block, steady underline
     if (can_shape && style != shown_cursor_style_) {

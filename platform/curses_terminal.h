@@ -43,7 +43,7 @@ public:
 private:
     void take_input(bool wait);
     void handle_resize();
-    void draw_cell(int column, int row, Cell cell);
+    void draw_cell(int column, int row, Cell cell) const;
     void present_cursor();
 
     TextScreen& screen_;
@@ -54,7 +54,7 @@ private:
     bool sixteen_colors_ = false;
     bool has_colors_ = false;
     int shown_cursor_style_ = -1;
-    std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+    std::array<Cell, kScreenCells> shown_{};
     std::deque<std::uint8_t> pending_;
     void* curses_screen_ = nullptr;
 };

@@ -39,8 +39,8 @@ std::string cursor_position_sequence(int column, int row) {
 std::string text_color_sequence(int pc_color) {
     const int color = pc_color & 0x0F;
     const char* intensity = color >= 8 ? "1" : "22";
-    return std::string("\x1b[") + intensity + ";3" + std::to_string(kPcToSgrColor[static_cast<std::size_t>(color & 7)]) +
-           "m";
+    return std::string("\x1b[") + intensity + ";3" +
+           std::to_string(kPcToSgrColor[static_cast<std::size_t>(color & 7)]) + "m";
 }
 
 }  // namespace plume

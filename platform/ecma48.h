@@ -8,7 +8,7 @@
 namespace plume {
 
 enum class TerminalControl {
-    ClearScreen,      // whole screen, cursor to the top-left cell
+    ClearScreen,  // whole screen, cursor to the top-left cell
     HideCursor,
     ShowCursor,
     ResetAttributes,

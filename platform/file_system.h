@@ -18,8 +18,7 @@ public:
     virtual ~InputFile() = default;
     virtual bool size(std::uint64_t& bytes, int& error) = 0;
     // Reads up to `count` bytes at `offset`; `got` falls short only at the end.
-    virtual bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got,
-                         int& error) = 0;
+    virtual bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int& error) = 0;
 };
 
 class OutputFile {

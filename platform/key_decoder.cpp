@@ -15,8 +15,12 @@ struct FunctionKey {
     DecodedKey key;
 };
 
-constexpr DecodedKey extended(std::uint8_t scan_code) { return DecodedKey{true, true, scan_code}; }
-constexpr DecodedKey plain(std::uint8_t code) { return DecodedKey{true, false, code}; }
+constexpr DecodedKey extended(std::uint8_t scan_code) {
+    return DecodedKey{true, true, scan_code};
+}
+constexpr DecodedKey plain(std::uint8_t code) {
+    return DecodedKey{true, false, code};
+}
 
 const std::array<FunctionKey, 26> kFunctionKeys = {{
     {KEY_UP, extended(scan::kUp)},

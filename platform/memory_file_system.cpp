@@ -92,7 +92,9 @@ void MemoryFileSystem::add_file(const std::string& path, std::string bytes) {
     entries_[path] = MemoryEntry{false, std::move(bytes)};
 }
 
-void MemoryFileSystem::add_directory(const std::string& path) { entries_[path] = MemoryEntry{true, {}}; }
+void MemoryFileSystem::add_directory(const std::string& path) {
+    entries_[path] = MemoryEntry{true, {}};
+}
 
 MemoryEntry* MemoryFileSystem::find(const std::string& path) {
     auto it = entries_.find(path);
@@ -104,7 +106,9 @@ std::string MemoryFileSystem::resolve(std::string_view name) {
     return resolve_name_ignoring_case(name, lookup);
 }
 
-bool MemoryFileSystem::exists(std::string_view name) { return !name.empty() && find(resolve(name)) != nullptr; }
+bool MemoryFileSystem::exists(std::string_view name) {
+    return !name.empty() && find(resolve(name)) != nullptr;
+}
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, int& error) {
     const MemoryEntry* entry = find(resolve(name));

@@ -8,9 +8,13 @@ void MemoryKeyboard::type(std::string_view text) {
     }
 }
 
-void MemoryKeyboard::press(std::uint8_t code) { codes_.push_back(code); }
+void MemoryKeyboard::press(std::uint8_t code) {
+    codes_.push_back(code);
+}
 
-void MemoryKeyboard::pause() { codes_.push_back(kPause); }
+void MemoryKeyboard::pause() {
+    codes_.push_back(kPause);
+}
 
 std::size_t MemoryKeyboard::waiting() const {
     std::size_t count = 0;

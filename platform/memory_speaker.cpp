@@ -6,7 +6,9 @@ void MemorySpeaker::tone_on(int frequency_hz) {
     events_.push_back({SpeakerEvent::Kind::ToneOn, frequency_hz});
 }
 
-void MemorySpeaker::tone_off() { events_.push_back({SpeakerEvent::Kind::ToneOff, 0}); }
+void MemorySpeaker::tone_off() {
+    events_.push_back({SpeakerEvent::Kind::ToneOff, 0});
+}
 
 void MemorySpeaker::delay(int milliseconds) {
     if (on_delay_) {

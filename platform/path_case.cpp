@@ -5,7 +5,9 @@
 namespace plume {
 namespace {
 
-char fold_case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char fold_case(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 std::string join_path(const std::string& directory, std::string_view name) {
     if (directory.empty()) {
@@ -38,8 +40,7 @@ std::string resolve_name_ignoring_case(std::string_view name, DirectoryLookup& l
         if (component.empty()) {
             continue;
         }
-        if (!resolving || component == "." || component == ".." ||
-            lookup.has_entry(join_path(resolved, component))) {
+        if (!resolving || component == "." || component == ".." || lookup.has_entry(join_path(resolved, component))) {
             resolved = join_path(resolved, component);
             continue;
         }

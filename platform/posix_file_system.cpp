@@ -28,6 +28,8 @@ public:
         if (dir == nullptr) {
             return false;
         }
+        // readdir_r is deprecated; readdir is safe for a stream of one thread.
+        // cppcheck-suppress readdirCalled
         while (const dirent* entry = ::readdir(dir)) {
             names.emplace_back(entry->d_name);
         }
@@ -77,7 +79,10 @@ bool follow_links(std::string& path, bool& exists, struct stat& st, int& error) 
             return false;
         }
         target.resize(static_cast<std::size_t>(length));
-        path = (!target.empty() && target.front() == '/') ? target : directory_of(path) + "/" + target;
+        if (target.empty() || target.front() != '/') {
+            target.insert(0, directory_of(path) + "/");
+        }
+        path = std::move(target);
     }
     error = ELOOP;
     return false;
@@ -122,8 +127,7 @@ public:
         return true;
     }
 
-    bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got,
-                 int& error) override {
+    bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int& error) override {
         got = 0;
         auto* out = static_cast<char*>(buffer);
         while (got < count) {
@@ -285,8 +289,7 @@ std::unique_ptr<OutputFile> open_regular_in_place(const std::string& path, int& 
     return std::make_unique<InPlaceOutput>(fd);
 }
 
-std::unique_ptr<OutputFile> open_replacement(const std::string& path, bool exists, const struct stat& st,
-                                             int& error) {
+std::unique_ptr<OutputFile> open_replacement(const std::string& path, bool exists, const struct stat& st, int& error) {
     std::string temporary = directory_of(path) + "/." + base_name_of(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -12,8 +12,12 @@ void TerminalSpeaker::tone_on(int) {
     sounding_ = true;
 }
 
-void TerminalSpeaker::tone_off() { sounding_ = false; }
+void TerminalSpeaker::tone_off() {
+    sounding_ = false;
+}
 
-void TerminalSpeaker::delay(int milliseconds) { sleep_milliseconds(milliseconds); }
+void TerminalSpeaker::delay(int milliseconds) {
+    sleep_milliseconds(milliseconds);
+}
 
 }  // namespace plume

@@ -8,10 +8,12 @@ bool on_screen(int column, int row) {
 }
 
 std::size_t cell_index(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * kScreenColumns + static_cast<std::size_t>(column - 1);
 }
 
-Cell blank_cell(const TextScreen& screen) { return Cell{' ', screen.attribute}; }
+Cell blank_cell(const TextScreen& screen) {
+    return Cell{' ', screen.attribute};
+}
 
 void scroll_area_up(TextScreen& screen) {
     const ScreenRect& a = screen.area;
@@ -71,9 +73,13 @@ void move_cursor(TextScreen& screen, int column, int row) {
     screen.cursor_row = absolute_row;
 }
 
-int cursor_column_in_area(const TextScreen& screen) { return screen.cursor_column - screen.area.left + 1; }
+int cursor_column_in_area(const TextScreen& screen) {
+    return screen.cursor_column - screen.area.left + 1;
+}
 
-int cursor_row_in_area(const TextScreen& screen) { return screen.cursor_row - screen.area.top + 1; }
+int cursor_row_in_area(const TextScreen& screen) {
+    return screen.cursor_row - screen.area.top + 1;
+}
 
 void clear_area(TextScreen& screen) {
     const ScreenRect& a = screen.area;
@@ -123,6 +129,8 @@ void set_cursor_shape(TextScreen& screen, std::uint8_t start, std::uint8_t end) 
     screen.cursor_end = end;
 }
 
-bool is_cursor_visible(const TextScreen& screen) { return (screen.cursor_start & kCursorHiddenBit) == 0; }
+bool is_cursor_visible(const TextScreen& screen) {
+    return (screen.cursor_start & kCursorHiddenBit) == 0;
+}
 
 }  // namespace plume

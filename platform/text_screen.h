@@ -15,6 +15,8 @@ namespace plume {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+inline constexpr std::size_t kScreenCells = 2000;
+static_assert(kScreenCells == static_cast<std::size_t>(kScreenColumns) * kScreenRows);
 
 struct Cell {
     std::uint8_t character = ' ';
@@ -36,7 +38,7 @@ inline constexpr int kVideoModeMonochrome = 7;
 inline constexpr std::uint8_t kCursorHiddenBit = 0x20;
 
 struct TextScreen {
-    std::array<Cell, kScreenColumns * kScreenRows> cells{};
+    std::array<Cell, kScreenCells> cells{};
     ScreenRect area{};
     int cursor_column = 1;  // absolute
     int cursor_row = 1;     // absolute

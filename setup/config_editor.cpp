@@ -86,8 +86,8 @@ struct Editor {
 };
 
 void write_value(Ui& ui, Field field, std::string_view text) {
-    set_active_area(ui.screen, ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1,
-                                          kEditorWindow.y2 - 1});
+    set_active_area(ui.screen,
+                    ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1, kEditorWindow.y2 - 1});
     move_cursor(ui.screen, kValueColumn, field + 1);
     set_colors(ui.screen, 3, 0);
     write_text(ui.screen, text);
@@ -151,9 +151,13 @@ void cycle_color(Editor& e) {
 
 }  // namespace
 
-std::string_view bbs_type_name(const Text& code) { return look_up_name(kBbsNames, code); }
+std::string_view bbs_type_name(const Text& code) {
+    return look_up_name(kBbsNames, code);
+}
 
-std::string_view color_scheme_name(const Text& code) { return look_up_name(kColorNames, code); }
+std::string_view color_scheme_name(const Text& code) {
+    return look_up_name(kColorNames, code);
+}
 
 Text next_color_code(const Text& code) {
     const std::int32_t number = text_to_int(code.view());
@@ -212,8 +216,8 @@ void edit_configuration(SetupContext& setup) {
         write_text(ui.screen, kFields[static_cast<std::size_t>(field - 1)].text);
     }
     write_values(e);
-    SelectionList list{kFields, ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1,
-                                           kEditorWindow.y2 - 1}};
+    SelectionList list{
+        kFields, ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1, kEditorWindow.y2 - 1}};
     run_selection_list(ui, list, [&](int item) {
         switch (item) {
             case kAnsiField:

@@ -19,8 +19,7 @@ constexpr WindowFrame kAboutWindow{5, 8, 76, 20, 3, 0, 8, "About Plumewhistler",
 
 // The about box's lines: 43, 67 and 54 columns.
 constexpr std::string_view kAboutTitle = "                        Plumewhistler v2.20";
-constexpr std::string_view kAboutNotice =
-    " Copyright (c) 2026 the Plumewhistler Team. Thoughts for your BBS. ";
+constexpr std::string_view kAboutNotice = " Copyright (c) 2026 the Plumewhistler Team. Thoughts for your BBS. ";
 constexpr std::string_view kAboutCredit = "             Made with g++, CMake, ncurses, GoogleTest";
 static_assert(kAboutTitle.size() == 43);
 static_assert(kAboutNotice.size() == 67);

@@ -1,9 +1,10 @@
 #include "support/console_helpers.h"
 
-
 namespace plume {
 
-bool file_exists(FileSystem& files, std::string_view name) { return files.exists(name); }
+bool file_exists(FileSystem& files, std::string_view name) {
+    return files.exists(name);
+}
 
 void error_beep(Speaker& speaker) {
     speaker.tone_on(800);
@@ -20,7 +21,9 @@ struct CursorLines {
     std::uint8_t end;
 };
 
-CursorLines cursor_lines(bool visible) { return visible ? CursorLines{6, 7} : CursorLines{kCursorHiddenBit, 0}; }
+CursorLines cursor_lines(bool visible) {
+    return visible ? CursorLines{6, 7} : CursorLines{kCursorHiddenBit, 0};
+}
 
 }  // namespace
 

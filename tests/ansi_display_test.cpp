@@ -42,7 +42,9 @@ struct Picture {
     const char* thought_color;
 };
 
-std::string dashes(int n) { return std::string(static_cast<std::size_t>(n), '\xC4'); }
+std::string dashes(int n) {
+    return std::string(static_cast<std::size_t>(n), '\xC4');
+}
 
 constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9', kVertical = '\xB3';
 
@@ -59,7 +61,13 @@ const std::string kV(1, kVertical);
 
 std::vector<Picture> pictures() {
     return {
-        {"1", 2, 13, 2, 77, 7, 14,
+        {"1",
+         2,
+         13,
+         2,
+         77,
+         7,
+         14,
          {
              {2, 2, 3, with(kTopLeft, dashes(72), kTopRight), "1;37"},
              {3, 12, 3, kV, "1;37"},
@@ -70,8 +78,25 @@ std::vector<Picture> pictures() {
              {4, 5, 64, kV, "30"},
              {6, 6, 15, with(kBottomLeft, dashes(48), kBottomRight), "30"},
          },
-         4, 17, "34", "1;34", 27, "(c) 2026 Plumewhistler Team", "34", "31", 8, "31", 10, "34"},
-        {"2", 3, 15, 2, 79, 1, 16,
+         4,
+         17,
+         "34",
+         "1;34",
+         27,
+         "(c) 2026 Plumewhistler Team",
+         "34",
+         "31",
+         8,
+         "31",
+         10,
+         "34"},
+        {"2",
+         3,
+         15,
+         2,
+         79,
+         1,
+         16,
          {
              {3, 3, 3, with(kTopLeft, dashes(74)), "30"},
              {3, 3, 78, std::string(1, kTopRight), "1;34"},
@@ -86,8 +111,25 @@ std::vector<Picture> pictures() {
              {7, 7, 12, std::string(1, kBottomLeft), "1;34"},
              {7, 7, 13, dashes(55) + kBottomRight, "30"},
          },
-         5, 15, "1;36", "1;36", 33, "Copyright 2026 Plumewhistler Team", "1;36", nullptr, 9, "37", 11, "1;37"},
-        {"3", 3, 14, 2, 79, 4, 15,
+         5,
+         15,
+         "1;36",
+         "1;36",
+         33,
+         "Copyright 2026 Plumewhistler Team",
+         "1;36",
+         nullptr,
+         9,
+         "37",
+         11,
+         "1;37"},
+        {"3",
+         3,
+         14,
+         2,
+         79,
+         4,
+         15,
          {
              {3, 3, 3, with(kTopLeft, dashes(62)), "30"},
              {3, 3, 76, dashes(2), "30"},
@@ -101,8 +143,25 @@ std::vector<Picture> pictures() {
              {6, 7, 71, kV, "1;37"},
              {8, 8, 10, with(kBottomLeft, dashes(60), kBottomRight), "1;37"},
          },
-         6, 13, "1;37", "1;37", 38, "Copyright (c) 2026, Plumewhistler Team", "1;37", nullptr, 10, "1;33", 12, "1;37"},
-        {"4", 3, 14, 2, 79, 5, 15,
+         6,
+         13,
+         "1;37",
+         "1;37",
+         38,
+         "Copyright (c) 2026, Plumewhistler Team",
+         "1;37",
+         nullptr,
+         10,
+         "1;33",
+         12,
+         "1;37"},
+        {"4",
+         3,
+         14,
+         2,
+         79,
+         5,
+         15,
          {
              {3, 3, 3, with(kTopLeft, dashes(74), kTopRight), "1;30"},
              {4, 13, 3, kV, "1;30"},
@@ -114,7 +173,18 @@ std::vector<Picture> pictures() {
              {6, 7, 70, kV, "37"},
              {8, 8, 11, with(kBottomLeft, dashes(58), kBottomRight), "37"},
          },
-         6, 13, "1;37", "1;37", 37, "Copyright (c) 2026 Plumewhistler Team", "1;37", "1;31", 10, "1;35", 12, "1;37"},
+         6,
+         13,
+         "1;37",
+         "1;37",
+         37,
+         "Copyright (c) 2026 Plumewhistler Team",
+         "1;37",
+         "1;31",
+         10,
+         "1;35",
+         12,
+         "1;37"},
     };
 }
 
@@ -126,12 +196,14 @@ int pc_color(const char* sgr) {
 }
 
 struct Expected {
-    std::array<Cell, kScreenColumns * kScreenRows> cells;
-    Cell& at(int column, int row) { return cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)]; }
+    std::array<Cell, kScreenCells> cells;
+    Cell& at(int column, int row) {
+        return cells[static_cast<std::size_t>(row - 1) * 80 + static_cast<std::size_t>(column - 1)];
+    }
     void put(int row, int column, std::string_view text, const char* color, int background) {
         for (char ch : text) {
-            at(column++, row) = Cell{static_cast<std::uint8_t>(ch),
-                                     static_cast<std::uint8_t>(background * 16 + pc_color(color))};
+            at(column++, row) =
+                Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(background * 16 + pc_color(color))};
         }
     }
 };
@@ -222,7 +294,8 @@ TEST(AnsiDisplay, TitleBoxSecondRowIsBlank) {
     };
     for (const Case& c : {Case{"1", 5, 16, 48}, Case{"2", 6, 13, 55}, Case{"3", 7, 11, 60}, Case{"4", 7, 12, 58}}) {
         const TextScreen screen = interpret_ansi(ansi_display(c.code, "x"));
-        EXPECT_EQ(row_text(screen, c.row, c.left, c.left + c.width - 1), std::string(static_cast<std::size_t>(c.width), ' '))
+        EXPECT_EQ(row_text(screen, c.row, c.left, c.left + c.width - 1),
+                  std::string(static_cast<std::size_t>(c.width), ' '))
             << c.code;
     }
 }
@@ -266,7 +339,8 @@ TEST(AnsiDisplay, FileLinesFollowTheCuttingRules) {
             thought_lines += carries_thought ? 1 : 0;
             EXPECT_LE(line.size(), carries_thought ? 137u : 94u) << code << " line " << i;
             if (i > 2) {
-                EXPECT_TRUE(line.rfind("\x1b[u", 0) == 0 || (line.rfind("\x1b[", 0) == 0 && line.find('H') != std::string::npos))
+                EXPECT_TRUE(line.rfind("\x1b[u", 0) == 0 ||
+                            (line.rfind("\x1b[", 0) == 0 && line.find('H') != std::string::npos))
                     << code << " line " << i;
             }
             feed_ansi(screen, state, line);

@@ -14,10 +14,10 @@ TEST(AnsiInterpreter, SgrColoursMapToPcAttributes) {
         std::uint8_t attribute;
     };
     const Case cases[] = {
-        {"\x1b[0m", 0x07},        {"\x1b[31m", 0x04},    {"\x1b[34m", 0x01},       {"\x1b[33m", 0x06},
-        {"\x1b[36m", 0x03},       {"\x1b[1;31m", 0x0C},  {"\x1b[1;30m", 0x08},     {"\x1b[0;30;47m", 0x70},
-        {"\x1b[44;1;37m", 0x1F},  {"\x1b[41m", 0x47},    {"\x1b[1m\x1b[40m", 0x0F}, {"\x1b[m", 0x07},
-        {"\x1b[45;35m", 0x55},    {"\x1b[;1m", 0x0F},
+        {"\x1b[0m", 0x07},       {"\x1b[31m", 0x04},   {"\x1b[34m", 0x01},        {"\x1b[33m", 0x06},
+        {"\x1b[36m", 0x03},      {"\x1b[1;31m", 0x0C}, {"\x1b[1;30m", 0x08},      {"\x1b[0;30;47m", 0x70},
+        {"\x1b[44;1;37m", 0x1F}, {"\x1b[41m", 0x47},   {"\x1b[1m\x1b[40m", 0x0F}, {"\x1b[m", 0x07},
+        {"\x1b[45;35m", 0x55},   {"\x1b[;1m", 0x0F},
     };
     for (const Case& c : cases) {
         const TextScreen screen = interpret_ansi(std::string(c.sgr) + "X");
@@ -26,8 +26,8 @@ TEST(AnsiInterpreter, SgrColoursMapToPcAttributes) {
 }
 
 TEST(AnsiInterpreter, CursorControls) {
-    const TextScreen screen = interpret_ansi(
-        "\x1b[3;5Ha\x1b[2Cb\x1b[s\x1b[10;1Hc\x1b[ud\x1b[1Ce\r\nf\x1b[H\x1b[99;79Hz");
+    const TextScreen screen =
+        interpret_ansi("\x1b[3;5Ha\x1b[2Cb\x1b[s\x1b[10;1Hc\x1b[ud\x1b[1Ce\r\nf\x1b[H\x1b[99;79Hz");
     EXPECT_EQ(row_text(screen, 3, 5, 13), "a  bd e  ");
     EXPECT_EQ(row_text(screen, 4, 1, 1), "f");
     EXPECT_EQ(row_text(screen, 10, 1, 1), "c");

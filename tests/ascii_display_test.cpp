@@ -18,8 +18,8 @@ std::string ascii_display(BbsType type, std::string_view thought) {
 std::string box_lines() {
     const std::string dash(63, '\xC4');
     return "   \xDA" + dash + "\xBF \r\n" +
-           "   \xB3  Plumewhistler v2.20                      Copyright (c) 2026  \xB3\xDB\r\n" +
-           "   \xC0" + dash + "\xD9\xDB\r\n" + "    " + std::string(65, '\xDF') + "\r\n";
+           "   \xB3  Plumewhistler v2.20                      Copyright (c) 2026  \xB3\xDB\r\n" + "   \xC0" + dash +
+           "\xD9\xDB\r\n" + "    " + std::string(65, '\xDF') + "\r\n";
 }
 
 std::string body(std::string_view thought) {

@@ -22,9 +22,14 @@ TEST(ColorText, FitVisibleWidth) {
         const char* result;
     };
     const Case cases[] = {
-        {"ABC", 5, "ABC  "},     {"%140%ABC", 5, "%140%ABC  "}, {"ABCDEFG", 5, "ABCDE"},
-        {"AB%140%CDEFG", 4, "AB%140%CD"}, {"A%140%BC", 2, "A%140%B"},   {"ABCDE%140%", 4, "ABCD"},
-        {"", 3, "   "},          {"AB%140%", 2, "AB%140%"},
+        {"ABC", 5, "ABC  "},
+        {"%140%ABC", 5, "%140%ABC  "},
+        {"ABCDEFG", 5, "ABCDE"},
+        {"AB%140%CDEFG", 4, "AB%140%CD"},
+        {"A%140%BC", 2, "A%140%B"},
+        {"ABCDE%140%", 4, "ABCD"},
+        {"", 3, "   "},
+        {"AB%140%", 2, "AB%140%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fit_visible_width(Text(c.text), c.width).to_string(), c.result) << c.text << " " << c.width;
@@ -63,8 +68,8 @@ TEST(ColorText, WriteColorCoded) {
 
 TEST(ColorText, TextToIntAndBack) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"12", 12}, {"12abc", 12}, {" 7 ", 7}, {"-3", -3}, {"abc", 0}, {"", 0}, {"3x5", 3}, {"$1F", 31},
-        {"+5", 5},  {"-", 0},      {"$", 0},   {"07", 7},  {"$1g", 1},
+        {"12", 12},  {"12abc", 12}, {" 7 ", 7}, {"-3", -3}, {"abc", 0}, {"", 0},    {"3x5", 3},
+        {"$1F", 31}, {"+5", 5},     {"-", 0},   {"$", 0},   {"07", 7},  {"$1g", 1},
     };
     for (const auto& [text, number] : cases) {
         EXPECT_EQ(text_to_int(text), number) << text;

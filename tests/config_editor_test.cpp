@@ -92,8 +92,8 @@ TEST(ConfigEditor, ColourCycleMarksChangedAndSaves) {
 
 TEST(ConfigEditor, NextColorCode) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "2"}, {"4", "5"}, {"5", "1"}, {"3x", "4"}, {"07", "1"}, {"", "1"}, {"x", "1"}, {"99999", "1"},
-        {"-3", "-2"}, {"0", "1"}, {"32767", "1"},
+        {"1", "2"}, {"4", "5"},     {"5", "1"},   {"3x", "4"}, {"07", "1"},    {"", "1"},
+        {"x", "1"}, {"99999", "1"}, {"-3", "-2"}, {"0", "1"},  {"32767", "1"},
     };
     for (const auto& [code, next] : cases) {
         EXPECT_EQ(next_color_code(Text(code)).to_string(), next) << code;

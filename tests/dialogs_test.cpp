@@ -35,8 +35,13 @@ TEST(AskYesNo, AnswersAndGeometry) {
         std::string keys;
         bool yes;
     };
-    const Case cases[] = {{"y", true},         {"Y", true},  {"\r", true}, {"n", false}, {"\x1b", false},
-                          {"xq1\t\x08?y", true}, {std::string("\0H\0Pn", 5), false}};
+    const Case cases[] = {{"y", true},
+                          {"Y", true},
+                          {"\r", true},
+                          {"n", false},
+                          {"\x1b", false},
+                          {"xq1\t\x08?y", true},
+                          {std::string("\0H\0Pn", 5), false}};
     for (const Case& c : cases) {
         Dialog d;
         const TextScreen before = d.screen;
@@ -93,8 +98,9 @@ TEST(AskColorSequence, AnswersAndOptionsRestored) {
         std::string keys;
         std::string result;
     };
-    const Case cases[] = {{"\r", "070"}, {"1\r", "170"}, {"123\r", "123"}, {"12\x1b", ""},
-                          {std::string("\0S\0S\r", 5), "0"}, {"-\r", "-70"}};
+    const Case cases[] = {
+        {"\r", "070"}, {"1\r", "170"}, {"123\r", "123"}, {"12\x1b", ""}, {std::string("\0S\0S\r", 5), "0"},
+        {"-\r", "-70"}};
     for (const Case& c : cases) {
         Dialog d;
         d.ui.editor.visible_width = 35;

@@ -165,72 +165,155 @@ void with_config(const std::string& dir, const std::vector<std::string>& lines) 
 std::vector<Fault> faults() {
     const std::vector<std::string> both = {"plume.ans", "plume.asc"};
     return {
-        {"PLUME.CFG missing", [](const std::string& d) { write_file_bytes(d + "/PLUME.DAT", kDatabase); }, {}, 0, 8, 5,
-         "ERROR! - PLUME.CFG was not found!", {}},
+        {"PLUME.CFG missing",
+         [](const std::string& d) { write_file_bytes(d + "/PLUME.DAT", kDatabase); },
+         {},
+         0,
+         8,
+         5,
+         "ERROR! - PLUME.CFG was not found!",
+         {}},
         {"PLUME.CFG unreadable",
          [](const std::string& d) {
              usual(d);
              ::chmod((d + "/PLUME.CFG").c_str(), 0);
          },
-         {true, -1}, 74, 1, 1, "", {}, "PLUME.cfg: cannot open: Permission denied"},
+         {true, -1},
+         74,
+         1,
+         1,
+         "",
+         {},
+         "PLUME.cfg: cannot open: Permission denied"},
         {"PLUME.CFG a directory",
          [](const std::string& d) {
              write_file_bytes(d + "/PLUME.DAT", kDatabase);
              fs::create_directory(d + "/PLUME.CFG");
          },
-         {}, 74, 1, 1, "", {}, "PLUME.cfg: cannot open: Is a directory"},
-        {"PLUME.DAT missing", [](const std::string& d) { write_file_bytes(d + "/PLUME.CFG", kConfig); }, {}, 0, 8, 5,
-         "ERROR! - PLUME.DAT was not found", {}},
+         {},
+         74,
+         1,
+         1,
+         "",
+         {},
+         "PLUME.cfg: cannot open: Is a directory"},
+        {"PLUME.DAT missing",
+         [](const std::string& d) { write_file_bytes(d + "/PLUME.CFG", kConfig); },
+         {},
+         0,
+         8,
+         5,
+         "ERROR! - PLUME.DAT was not found",
+         {}},
         {"PLUME.DAT unreadable",
          [](const std::string& d) {
              usual(d);
              ::chmod((d + "/PLUME.DAT").c_str(), 0);
          },
-         {true, -1}, 0, 1, 1, "*FATAL* error: PLUME.DAT missing or invalid!", {}},
+         {true, -1},
+         0,
+         1,
+         1,
+         "*FATAL* error: PLUME.DAT missing or invalid!",
+         {}},
         {"PLUME.DAT a directory",
          [](const std::string& d) {
              write_file_bytes(d + "/PLUME.CFG", kConfig);
              fs::create_directory(d + "/PLUME.DAT");
          },
-         {}, 0, 1, 1, "*FATAL* error: PLUME.DAT missing or invalid!", {}},
+         {},
+         0,
+         1,
+         1,
+         "*FATAL* error: PLUME.DAT missing or invalid!",
+         {}},
         {"PLUME.DAT empty",
          [](const std::string& d) {
              usual(d);
              write_file_bytes(d + "/PLUME.DAT", "");
          },
-         {}, 65, 5, 5, " Reading PLUME.DAT", {}, "PLUME.DAT: holds no complete 71-byte record"},
+         {},
+         65,
+         5,
+         5,
+         " Reading PLUME.DAT",
+         {},
+         "PLUME.DAT: holds no complete 71-byte record"},
         {"PLUME.DAT truncated inside its first record",
          [](const std::string& d) {
              usual(d);
              write_file_bytes(d + "/PLUME.DAT", kDatabase.substr(0, 70));
          },
-         {}, 65, 5, 5, " Reading PLUME.DAT", {}},
+         {},
+         65,
+         5,
+         5,
+         " Reading PLUME.DAT",
+         {}},
         {"PLUME.DAT with a partial record at its end",
          [](const std::string& d) {
              usual(d);
              write_file_bytes(d + "/PLUME.DAT", kDatabase + "partial");
          },
-         {}, 0, 7, 5, " Adding PCboard Features!", both},
-        {"ANSI name empty", [](const std::string& d) { with_config(d, {"", "plume.asc", "PCB", "1"}); }, {}, 0, 18, 6,
-         "Plumewhistler was unable to create your ANSI Display File", {"plume.asc"}},
-        {"both names empty", [](const std::string& d) { with_config(d, {"", "", "PCB", "1"}); }, {}, 0, 18, 6,
-         "Plumewhistler was unable to create your ASCII Display File", {}},
+         {},
+         0,
+         7,
+         5,
+         " Adding PCboard Features!",
+         both},
+        {"ANSI name empty",
+         [](const std::string& d) {
+             with_config(d, {"", "plume.asc", "PCB", "1"});
+         },
+         {},
+         0,
+         18,
+         6,
+         "Plumewhistler was unable to create your ANSI Display File",
+         {"plume.asc"}},
+        {"both names empty",
+         [](const std::string& d) {
+             with_config(d, {"", "", "PCB", "1"});
+         },
+         {},
+         0,
+         18,
+         6,
+         "Plumewhistler was unable to create your ASCII Display File",
+         {}},
         {"ANSI name a directory",
          [](const std::string& d) {
              with_config(d, {"adir", "plume.asc", "PCB", "1"});
              fs::create_directory(d + "/adir");
          },
-         {}, 0, 17, 6, "Plumewhistler was unable to create adir", {"plume.asc"}},
+         {},
+         0,
+         17,
+         6,
+         "Plumewhistler was unable to create adir",
+         {"plume.asc"}},
         {"ANSI name in a missing directory",
-         [](const std::string& d) { with_config(d, {"gone/plume.ans", "plume.asc", "PCB", "1"}); }, {}, 0, 17, 6,
-         "Plumewhistler was unable to create gone/plume.ans", {"plume.asc"}},
+         [](const std::string& d) {
+             with_config(d, {"gone/plume.ans", "plume.asc", "PCB", "1"});
+         },
+         {},
+         0,
+         17,
+         6,
+         "Plumewhistler was unable to create gone/plume.ans",
+         {"plume.asc"}},
         {"ASCII name in a read-only directory",
          [](const std::string& d) {
              with_config(d, {"plume.ans", "ro/plume.asc", "PCB", "1"});
              fs::create_directory(d + "/ro");
              ::chmod((d + "/ro").c_str(), 0555);
          },
-         {true, -1}, 0, 18, 6, "Plumewhistler was unable to create ro/plume.asc", {"plume.ans"}},
+         {true, -1},
+         0,
+         18,
+         6,
+         "Plumewhistler was unable to create ro/plume.asc",
+         {"plume.ans"}},
         {"existing files in a read-only directory are written in place",
          [](const std::string& d) {
              with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
@@ -241,7 +324,12 @@ std::vector<Fault> faults() {
              ::chmod((d + "/ro/plume.asc").c_str(), 0666);
              ::chmod((d + "/ro").c_str(), 0555);
          },
-         {true, -1}, 0, 7, 5, " Adding PCboard Features!", {"ro/plume.ans", "ro/plume.asc"}},
+         {true, -1},
+         0,
+         7,
+         5,
+         " Adding PCboard Features!",
+         {"ro/plume.ans", "ro/plume.asc"}},
         {"ANSI name a symbolic link",
          [](const std::string& d) {
              with_config(d, {"link.ans", "plume.asc", "PCB", "1"});
@@ -249,15 +337,32 @@ std::vector<Fault> faults() {
              write_file_bytes(d + "/real/target.ans", "old");
              fs::create_symlink("real/target.ans", d + "/link.ans");
          },
-         {}, 0, 7, 5, " Adding PCboard Features!", {"real/target.ans", "plume.asc"}},
+         {},
+         0,
+         7,
+         5,
+         " Adding PCboard Features!",
+         {"real/target.ans", "plume.asc"}},
         {"ANSI name a character device",
          [](const std::string& d) {
              with_config(d, {"null", "plume.asc", "PCB", "1"});
              ::mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3));
          },
-         {}, 0, 7, 5, " Adding PCboard Features!", {"plume.asc"}},
+         {},
+         0,
+         7,
+         5,
+         " Adding PCboard Features!",
+         {"plume.asc"}},
         {"a write fails part way",
-         [](const std::string& d) { usual(d); }, {false, 600}, 74, 7, 5, "", {}, "plume.ans: cannot write: File too large"},
+         [](const std::string& d) { usual(d); },
+         {false, 600},
+         74,
+         7,
+         5,
+         "",
+         {},
+         "plume.ans: cannot write: File too large"},
     };
 }
 
@@ -288,13 +393,13 @@ TEST(FaultMatrix, PlumeLosesNothing) {
         EXPECT_EQ(outcome.exit_code, fault.exit_code) << fault.name;
         const std::string shown(fault.shown);
         if (!shown.empty()) {
-            EXPECT_EQ(row_text(outcome.screen, fault.row, fault.column,
-                               fault.column + static_cast<int>(shown.size()) - 1),
-                      shown)
+            EXPECT_EQ(
+                row_text(outcome.screen, fault.row, fault.column, fault.column + static_cast<int>(shown.size()) - 1),
+                shown)
                 << fault.name;
         }
-        EXPECT_NE(outcome.standard_error.find(fault.error), std::string::npos) << fault.name << ": "
-                                                                              << outcome.standard_error;
+        EXPECT_NE(outcome.standard_error.find(fault.error), std::string::npos)
+            << fault.name << ": " << outcome.standard_error;
         for (const auto& [name, bytes] : before) {
             const bool meant = std::find(fault.replaced.begin(), fault.replaced.end(), name) != fault.replaced.end();
             ASSERT_TRUE(after.count(name)) << fault.name << ": " << name << " is gone";

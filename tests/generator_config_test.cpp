@@ -60,9 +60,9 @@ TEST(CodeMapping, BbsTypes) {
         BbsType type;
     };
     const Case cases[] = {
-        {"SF", BbsType::Spitfire}, {"sf", BbsType::Spitfire},   {"rg", BbsType::Renegade}, {"VL", BbsType::Velta},
-        {"pcb", BbsType::PCBoard}, {"Wc", BbsType::Wildcat},    {"TG", BbsType::Telegard}, {"RA", BbsType::RaBbs},
-        {"S F", BbsType::None},    {"SF.", BbsType::None},      {"NONE", BbsType::None},   {"", BbsType::None},
+        {"SF", BbsType::Spitfire}, {"sf", BbsType::Spitfire}, {"rg", BbsType::Renegade}, {"VL", BbsType::Velta},
+        {"pcb", BbsType::PCBoard}, {"Wc", BbsType::Wildcat},  {"TG", BbsType::Telegard}, {"RA", BbsType::RaBbs},
+        {"S F", BbsType::None},    {"SF.", BbsType::None},    {"NONE", BbsType::None},   {"", BbsType::None},
         {"PCBX", BbsType::None},   {"SF\t", BbsType::None},
     };
     for (const Case& c : cases) {
@@ -76,9 +76,9 @@ TEST(CodeMapping, ColorSchemes) {
         ColorScheme scheme;
     };
     const Case cases[] = {
-        {"1", ColorScheme::White},  {"2", ColorScheme::Blue},  {"3", ColorScheme::Red}, {"4", ColorScheme::Purple},
-        {"5", ColorScheme::Random}, {"05", ColorScheme::None}, {"3.", ColorScheme::None}, {"", ColorScheme::None},
-        {"6", ColorScheme::None},
+        {"1", ColorScheme::White},  {"2", ColorScheme::Blue},   {"3", ColorScheme::Red},
+        {"4", ColorScheme::Purple}, {"5", ColorScheme::Random}, {"05", ColorScheme::None},
+        {"3.", ColorScheme::None},  {"", ColorScheme::None},    {"6", ColorScheme::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(color_scheme_from_code(Text(c.code)), c.scheme) << c.code;

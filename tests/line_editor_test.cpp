@@ -84,7 +84,7 @@ TEST(LineEditor, EndOnALongTextAndBackspaceScrollBack) {
     EXPECT_EQ(e.cursor_at(1), 35);
     const int after_backspace = 1 + 41 + 2 + 1;
     std::string edited = text;
-    edited.erase(10, 1);  // the character at position 11
+    edited.erase(10, 1);                                               // the character at position 11
     EXPECT_EQ(e.field_at(after_backspace, 35), edited.substr(7, 35));  // left 8
     EXPECT_EQ(e.cursor_at(after_backspace), 4);
     EXPECT_EQ(result.to_string(), edited);
@@ -168,7 +168,13 @@ TEST(LineEditor, TypingDeletingAndModes) {
         {"Ins switches to overwrite", "abc", 10, true, false, {0, scan::kInsert, 'X'}, "Xbc"},
         {"Del", "abc", 10, true, false, {0, scan::kDelete, 0, scan::kEnd, 0, scan::kDelete}, "bc"},
         {"Backspace", "abc", 10, true, false, {8, 0, scan::kEnd, 8}, "ab"},
-        {"Ctrl-End blanks to the end", "ABCDEF", 10, true, false, {0, scan::kRight, 0, scan::kRight, 0, scan::kCtrlEnd}, "AB    "},
+        {"Ctrl-End blanks to the end",
+         "ABCDEF",
+         10,
+         true,
+         false,
+         {0, scan::kRight, 0, scan::kRight, 0, scan::kCtrlEnd},
+         "AB    "},
         {"high characters taken", "", 10, true, false, {0x82, 0xDB, 0xFF}, "\x82\xDB\xFF"},
         {"tab and controls ignored", "a", 10, true, false, {9, 1, 26, 0, 72, 0, 80}, "a"},
     };
@@ -249,6 +255,21 @@ TEST(LineEditor, CtrlPAtMaxLengthOrEscInsertsNothing) {
     escaped.keyboard.press(kKeyEscape);
     escaped.keyboard.press(kKeyEnter);
     EXPECT_EQ(escaped.edit("abc", 10).to_string(), "abc");
+}
+
+TEST(LineEditor, CtrlPInTheColourBoxOpensNoSecondBox) {
+    // Found by fuzzing: each Ctrl-P in the box's own field opened one more
+    // box inside it, until the stack ran out.
+    Editing e;
+    e.keyboard.press(kKeyCtrlP);
+    for (int i = 0; i < 5000; ++i) {
+        e.keyboard.press(kKeyCtrlP);
+    }
+    e.keyboard.type("1");
+    e.keyboard.press(kKeyEnter);  // the box
+    e.keyboard.press(kKeyEnter);  // the field
+    EXPECT_EQ(e.edit("AB", 78).to_string(), "%170%AB");
+    EXPECT_FALSE(e.ui.color_box_open);
 }
 
 TEST(LineEditor, EndOfEditShowsTheFinishedText) {

@@ -50,7 +50,8 @@ pid_t start_plume(const std::string& dir, const std::string& out, const std::str
         }
         if (options.file_size_limit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execl(PLUME_BINARY, "plume", "ignored-argument", static_cast<char*>(nullptr));
@@ -177,11 +178,13 @@ TEST(PlumeEndToEnd, MissingConfigurationEndsWithExitCodeZero) {
 TEST(PlumeEndToEnd, TwentyRunsAtOnceLeaveCompleteFiles) {
     ScratchDir dir;
     std::vector<std::string> thoughts;
+    thoughts.reserve(30);
     for (int i = 0; i < 30; ++i) {
         thoughts.push_back("Thought number " + std::to_string(i) + " of thirty.");
     }
     install(dir, {"plume.ans", "plume.asc", "RG", "5"}, thoughts);
     std::vector<pid_t> pids;
+    pids.reserve(20);
     for (int i = 0; i < 20; ++i) {
         const std::string base = dir.path() + ".run" + std::to_string(i);
         pids.push_back(start_plume(dir.path(), base + ".out", base + ".err", {}));

@@ -17,17 +17,16 @@ using test::ScratchDir;
 using test::write_file_bytes;
 
 TEST(ThoughtSource, Utf8LinesBecomeCodePage437) {
-    const ParsedSource parsed =
-        parse_thought_source("Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 na\xC3\xAFve\r\n\r\n   \n\xC3\x84rger\n",
-                             SourceFormat::Utf8);
+    const ParsedSource parsed = parse_thought_source(
+        "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 na\xC3\xAFve\r\n\r\n   \n\xC3\x84rger\n", SourceFormat::Utf8);
     EXPECT_TRUE(parsed.problems.empty());
     EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"Caf\x82 \xDA\xC4\xBF na\x8Bve", "\x8Erger"}));
 }
 
 TEST(ThoughtSource, EveryProblemIsReportedWithLineAndColumn) {
     const std::string long_line(71, 'a');
-    const std::string source = "fine\n" + long_line + "\nprice 5\xE2\x82\xAC\n" + std::string(90, 'b') +
-                               "\nbad \xFF byte\ntab\there\n";
+    const std::string source =
+        "fine\n" + long_line + "\nprice 5\xE2\x82\xAC\n" + std::string(90, 'b') + "\nbad \xFF byte\ntab\there\n";
     const ParsedSource parsed = parse_thought_source(source, SourceFormat::Utf8);
     ASSERT_EQ(parsed.problems.size(), 5u);
     EXPECT_EQ(parsed.problems[0].line, 2);
@@ -50,9 +49,8 @@ TEST(ThoughtSource, Cp437BytesAreTakenAsTheyAre) {
 }
 
 TEST(ThoughtSource, FortuneEntriesJoinedAndTooLongOnesSkipped) {
-    const std::string source =
-        "A short one.\n%\nTwo lines\n   joined  \n%\n" + std::string(40, 'x') + "\n" + std::string(40, 'y') +
-        "\n%\n\tQuoted,\n\t\t-- Somebody\n%\nEuro \xE2\x82\xAC sign\n";
+    const std::string source = "A short one.\n%\nTwo lines\n   joined  \n%\n" + std::string(40, 'x') + "\n" +
+                               std::string(40, 'y') + "\n%\n\tQuoted,\n\t\t-- Somebody\n%\nEuro \xE2\x82\xAC sign\n";
     const ParsedSource parsed = parse_thought_source(source, SourceFormat::Fortune);
     EXPECT_TRUE(parsed.problems.empty());
     EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"A short one.", "Two lines joined", "Quoted, -- Somebody"}));
@@ -80,9 +78,9 @@ TEST(DatabaseImage, CheckFindsEveryDefect) {
     const DatabaseReport report = check_database_image(make_record("fine") + bad + make_record("") + "tail");
     EXPECT_EQ(report.records, 3u);
     EXPECT_EQ(report.trailing_bytes, 4u);
-    EXPECT_EQ(report.defects, (std::vector<std::string>{"4 trailing bytes after the last complete record",
-                                                        "record 2: length byte 71 is over 70",
-                                                        "record 3: empty thought"}));
+    EXPECT_EQ(report.defects,
+              (std::vector<std::string>{"4 trailing bytes after the last complete record",
+                                        "record 2: length byte 71 is over 70", "record 3: empty thought"}));
     EXPECT_TRUE(check_database_image(make_record("fine")).defects.empty());
     EXPECT_EQ(check_database_image("").defects.size(), 1u);
 }
@@ -94,12 +92,13 @@ int shell(const std::string& command) {
 
 TEST(PlumedatProgram, RefusesABadSourceAndLeavesTheOldDatabase) {
     ScratchDir dir;
-    write_file_bytes(dir.file("thoughts.txt"), std::string(80, 'a') + "\nok\n" + std::string(75, 'b') + "\n\xE2\x82\xAC\n");
+    write_file_bytes(dir.file("thoughts.txt"),
+                     std::string(80, 'a') + "\nok\n" + std::string(75, 'b') + "\n\xE2\x82\xAC\n");
     write_file_bytes(dir.file("PLUME.DAT"), "old");
     const std::string plumedat = PLUMEDAT_BINARY;
-    EXPECT_EQ(shell(plumedat + " build " + dir.file("thoughts.txt") + " " + dir.file("PLUME.DAT") + " 2>" +
-                    dir.file("err")),
-              65);
+    EXPECT_EQ(
+        shell(plumedat + " build " + dir.file("thoughts.txt") + " " + dir.file("PLUME.DAT") + " 2>" + dir.file("err")),
+        65);
     const std::string err = read_file_bytes(dir.file("err"));
     EXPECT_NE(err.find("thoughts.txt:1: 80 characters"), std::string::npos) << err;
     EXPECT_NE(err.find("thoughts.txt:3: 75 characters"), std::string::npos) << err;

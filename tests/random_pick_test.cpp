@@ -36,7 +36,7 @@ TEST(RandomGenerator, BelowIsUniform) {
         ++counts[value];
     }
     for (const auto& [value, count] : counts) {
-        EXPECT_NEAR(count, kDraws / 6, kDraws / 6 / 10) << value;
+        EXPECT_NEAR(count, kDraws / 6.0, kDraws / 60.0) << value;
     }
 }
 
@@ -49,9 +49,9 @@ TEST(ResolveColorScheme, RandomDrawsWhiteBlueRedOneTwoOne) {
         ++counts[*resolve_color_scheme(ColorScheme::Random, random)];
     }
     EXPECT_EQ(counts.count(ColorLayout::Purple), 0u);
-    EXPECT_NEAR(counts[ColorLayout::White], kDraws / 4, kDraws / 40);
-    EXPECT_NEAR(counts[ColorLayout::Blue], kDraws / 2, kDraws / 40);
-    EXPECT_NEAR(counts[ColorLayout::Red], kDraws / 4, kDraws / 40);
+    EXPECT_NEAR(counts[ColorLayout::White], kDraws / 4.0, kDraws / 40.0);
+    EXPECT_NEAR(counts[ColorLayout::Blue], kDraws / 2.0, kDraws / 40.0);
+    EXPECT_NEAR(counts[ColorLayout::Red], kDraws / 4.0, kDraws / 40.0);
 }
 
 TEST(ResolveColorScheme, FixedSchemesDrawNothing) {
@@ -152,7 +152,7 @@ TEST(PickThought, MoreThan32768RecordsAreAllInReach) {
         above += std::stoi(thought.to_string()) >= 32768 ? 1 : 0;
     }
     // 7232 of 40000 records lie past the 16-bit range.
-    EXPECT_NEAR(above, kPicks * 7232 / kRecords, 80);
+    EXPECT_NEAR(above, kPicks * 7232.0 / kRecords, 80.0);
 }
 
 }  // namespace

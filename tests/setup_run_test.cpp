@@ -140,7 +140,7 @@ TEST(SetupRun, StartedOnRow25) {
 
 TEST(MainMenu, UpAndDownWrapAndOtherKeysChangeNothing) {
     StartedSetup s;
-    s.keyboard.press_extended(scan::kUp);  // item 1 -> item 2
+    s.keyboard.press_extended(scan::kUp);    // item 1 -> item 2
     s.keyboard.press_extended(scan::kDown);  // item 2 -> item 1
     s.keyboard.press_extended(scan::kDown);  // -> item 2
     s.keyboard.press_extended(scan::kDown);  // -> item 1

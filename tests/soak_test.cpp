@@ -19,10 +19,9 @@ constexpr int kSequences = 3000;
 constexpr int kMaxKeys = 60;
 
 void press_random_key(std::mt19937& rng, MemoryKeyboard& keyboard) {
-    static constexpr std::uint8_t kExtended[] = {scan::kUp,     scan::kDown,     scan::kLeft,     scan::kRight,
-                                                 scan::kHome,   scan::kEnd,      scan::kInsert,   scan::kDelete,
-                                                 scan::kCtrlLeft, scan::kCtrlRight, scan::kCtrlEnd, scan::kF1,
-                                                 scan::kPageUp, scan::kF12};
+    static constexpr std::uint8_t kExtended[] = {
+        scan::kUp,     scan::kDown,     scan::kLeft,      scan::kRight,   scan::kHome, scan::kEnd,    scan::kInsert,
+        scan::kDelete, scan::kCtrlLeft, scan::kCtrlRight, scan::kCtrlEnd, scan::kF1,   scan::kPageUp, scan::kF12};
     const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
     if (pick < 25) {
         keyboard.press_extended(pick % 2 ? scan::kUp : scan::kDown);
@@ -31,7 +30,8 @@ void press_random_key(std::mt19937& rng, MemoryKeyboard& keyboard) {
     } else if (pick < 52) {
         keyboard.press(kKeyEscape);
     } else if (pick < 62) {
-        keyboard.press_extended(kExtended[std::uniform_int_distribution<std::size_t>(0, std::size(kExtended) - 1)(rng)]);
+        keyboard.press_extended(
+            kExtended[std::uniform_int_distribution<std::size_t>(0, std::size(kExtended) - 1)(rng)]);
     } else if (pick < 80) {
         keyboard.press(static_cast<std::uint8_t>(std::uniform_int_distribution<int>(32, 126)(rng)));
     } else if (pick < 86) {
@@ -62,7 +62,8 @@ TEST(Soak, RandomKeysThroughEveryScreen) {
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         test::SetupMachine m;
         for (int i = 0; i < 2000; ++i) {
-            m.screen.cells[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>(i % 251), static_cast<std::uint8_t>(i % 127)};
+            m.screen.cells[static_cast<std::size_t>(i)] =
+                Cell{static_cast<std::uint8_t>(i % 251), static_cast<std::uint8_t>(i % 127)};
         }
         m.screen.cursor_row = 1 + sequence % 25;
         const TextScreen before = m.screen;
@@ -98,8 +99,8 @@ TEST(Soak, RandomKeysThroughEveryScreen) {
         ASSERT_TRUE(!refused || disk_full) << "sequence " << sequence;
         failed_saves += refused ? 1 : 0;
     }
-    std::printf("soak: %d sequences of 1 to %d keys, %d saves, %d saves refused by a full disk\n", kSequences,
-                kMaxKeys, saves, failed_saves);
+    std::printf("soak: %d sequences of 1 to %d keys, %d saves, %d saves refused by a full disk\n", kSequences, kMaxKeys,
+                saves, failed_saves);
     // The sequences did reach the save, both ways.
     EXPECT_GT(saves, 50);
     EXPECT_GT(failed_saves, 0);

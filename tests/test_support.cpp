@@ -45,11 +45,13 @@ std::string expected_banner() {
     const std::string h6(6, '\xC4');
     return "\x1b[?7h\x1b[40m\x1b[2J\x1b[2;1H\x1b[2C\x1b[0;34m\xDA" + h6 +
            "\x1b[1m[ \x1b[0;36mPlumewhistler v2.20 \x1b[s\r\n"
-           "\x1b[u(c) 2026 Plumewhistler Team  \x1b[1;34m]\x1b[0;34m" + h6 +
+           "\x1b[u(c) 2026 Plumewhistler Team  \x1b[1;34m]\x1b[0;34m" +
+           h6 +
            "\xBF\x1b[3;1H  \xB3\x1b[64C\xB3\x1b[4;1H  \xB3\x1b[64C\x1b[s\r\n"
            "\x1b[u\xB3\x1b[5;1H  \xB3\x1b[64C\xB3\x1b[6;1H  \xB3\x1b[64C\xB3\x1b[7;1H  \xB3\x1b[64C\xB3\x1b[8;1H  "
            "\xB3\x1b[64C\xB3\x1b[9;1H  \xC0\xC4\xC4\xC4\xC4\x1b[s\r\n"
-           "\x1b[u" + std::string(60, '\xC4') + "\xD9\x1b[0m\r\n";
+           "\x1b[u" +
+           std::string(60, '\xC4') + "\xD9\x1b[0m\r\n";
 }
 
 ScratchDir::ScratchDir() {
@@ -60,8 +62,7 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
     // Give back write permission that a test may have taken away.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

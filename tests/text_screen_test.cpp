@@ -34,7 +34,7 @@ TEST(TextScreen, AreaPositionsWrapsAndScrolls) {
     EXPECT_EQ(row_text(screen, 5, 11, 15), "cd   ");
     EXPECT_EQ(row_text(screen, 6, 11, 15), "     ");
     EXPECT_EQ(row_text(screen, 1, 1, 7), "outside");  // outside the area untouched
-    move_cursor(screen, 6, 1);                          // outside the area: ignored
+    move_cursor(screen, 6, 1);                        // outside the area: ignored
     EXPECT_EQ(cursor_column_in_area(screen), 1);
 }
 

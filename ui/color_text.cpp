@@ -5,7 +5,9 @@
 namespace plume {
 namespace {
 
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_digit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 int hex_value(char ch) {
     if (is_digit(ch)) {
@@ -146,6 +148,8 @@ std::int32_t text_to_int(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-Text int_to_text(std::int32_t number) { return Text(std::to_string(number)); }
+Text int_to_text(std::int32_t number) {
+    return Text(std::to_string(number));
+}
 
 }  // namespace plume

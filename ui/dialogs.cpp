@@ -20,7 +20,9 @@ void write_box_text(Ui& ui, std::string_view text) {
     write_text(ui.screen, text);
 }
 
-std::uint8_t upper_case(std::uint8_t code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
+std::uint8_t upper_case(std::uint8_t code) {
+    return code >= 'a' && code <= 'z' ? code - 32 : code;
+}
 
 }  // namespace
 
@@ -75,7 +77,9 @@ Text ask_color_sequence(Ui& ui) {
     write_text(ui.screen, ">");
     ui.editor.numeric_only = true;
     Text value("070");
+    ui.color_box_open = true;
     edit_line(ui, value, 3);
+    ui.color_box_open = false;
     restore_screen_area(ui.screen, save);
 
     set_active_area(ui.screen, area);

@@ -24,14 +24,22 @@ struct EditState {
     int start_row = 1;
 };
 
-int length(const EditState& s) { return static_cast<int>(s.text.size()); }
+int length(const EditState& s) {
+    return static_cast<int>(s.text.size());
+}
 
-bool is_separator(char ch) { return ch == ' ' || ch == '.' || ch == '\\'; }
+bool is_separator(char ch) {
+    return ch == ' ' || ch == '.' || ch == '\\';
+}
 
 // text[i] with the 1-based index of the edit.
-char at(const EditState& s, int i) { return s.text[static_cast<std::size_t>(i - 1)]; }
+char at(const EditState& s, int i) {
+    return s.text[static_cast<std::size_t>(i - 1)];
+}
 
-void set_active_colors(Ui& ui) { set_colors(ui.screen, ui.editor.active_fg, ui.editor.active_bg); }
+void set_active_colors(Ui& ui) {
+    set_colors(ui.screen, ui.editor.active_fg, ui.editor.active_bg);
+}
 
 void show_mode_cursor(Ui& ui, bool insert) {
     if (insert) {
@@ -125,6 +133,9 @@ void word_right(EditState& s) {
 }
 
 void insert_color_code(Ui& ui, EditState& s) {
+    if (ui.color_box_open) {
+        return;
+    }
     const Text digits = ask_color_sequence(ui);
     set_cursor_visible(ui.screen, true);
     show_mode_cursor(ui, s.insert);

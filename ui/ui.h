@@ -16,6 +16,9 @@ struct Ui {
     Speaker& speaker;
     DisplayInfo display;
     LineEditorOptions editor;
+    // While the colour-sequence box is open, Ctrl-P in its number field
+    // opens no second box (boxes in boxes would nest without end).
+    bool color_box_open = false;
 };
 
 // Reads one key: a plain code, or for an extended key its scan code with

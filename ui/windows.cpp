@@ -24,7 +24,10 @@ constexpr std::uint8_t kTitleLeft = 181;   // ╡
 constexpr std::uint8_t kTitleRight = 198;  // ╞
 
 const FrameStyle& frame_style(int style) {
-    return style >= 1 && style <= 8 ? kFrameStyles[static_cast<std::size_t>(style - 1)] : kBlankFrame;
+    if (style < 1 || style > 8) {
+        return kBlankFrame;
+    }
+    return kFrameStyles[static_cast<std::size_t>(style - 1)];
 }
 
 std::uint8_t attribute_of(int text_color, int background) {
@@ -138,12 +141,16 @@ void open_window(TextScreen& screen, ScreenSave& save, const WindowFrame& frame)
     draw_window_frame(screen, frame, 14, 1);
 }
 
-void repaint_frame_dimmed(TextScreen& screen, const WindowFrame& frame) { repaint_frame(screen, frame, 7, 0); }
+void repaint_frame_dimmed(TextScreen& screen, const WindowFrame& frame) {
+    repaint_frame(screen, frame, 7, 0);
+}
 
-void repaint_frame_normal(TextScreen& screen, const WindowFrame& frame) { repaint_frame(screen, frame, 14, 1); }
+void repaint_frame_normal(TextScreen& screen, const WindowFrame& frame) {
+    repaint_frame(screen, frame, 14, 1);
+}
 
-void draw_panel(TextScreen& screen, int x1, int y1, int x2, int y2, int style, int background,
-                int upper_left_color, int lower_right_color, std::string_view caption) {
+void draw_panel(TextScreen& screen, int x1, int y1, int x2, int y2, int style, int background, int upper_left_color,
+                int lower_right_color, std::string_view caption) {
     const std::uint8_t upper = attribute_of(upper_left_color, background);
     const std::uint8_t lower = attribute_of(lower_right_color, background);
     const int last = style >= 2 ? y2 - 2 : y2 - 1;

@@ -16,7 +16,7 @@
 namespace plume {
 
 struct ScreenSave {
-    std::array<Cell, kScreenColumns * kScreenRows> cells{};
+    std::array<Cell, kScreenCells> cells{};
     std::uint8_t x1 = 1;
     std::uint8_t y1 = 1;
     std::uint8_t x2 = 1;
@@ -50,8 +50,8 @@ void repaint_frame_normal(TextScreen& screen, const WindowFrame& frame);
 
 // A flat box with a three-dimensional single-line edge and a drop shadow;
 // style 2 or more adds a caption row as its last row.
-void draw_panel(TextScreen& screen, int x1, int y1, int x2, int y2, int style, int background,
-                int upper_left_color, int lower_right_color, std::string_view caption);
+void draw_panel(TextScreen& screen, int x1, int y1, int x2, int y2, int style, int background, int upper_left_color,
+                int lower_right_color, std::string_view caption);
 
 void set_colors(TextScreen& screen, int text_color, int background);
 void show_insert_cursor(TextScreen& screen, const DisplayInfo& display);

@@ -8,8 +8,7 @@
 #include "platform/ansi_interpreter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const plume::TextScreen screen =
-        plume::interpret_ansi(std::string_view(reinterpret_cast<const char*>(data), size));
+    const plume::TextScreen screen = plume::interpret_ansi(std::string_view(reinterpret_cast<const char*>(data), size));
     if (screen.cursor_column < 1 || screen.cursor_column > 80 || screen.cursor_row < 1 || screen.cursor_row > 25) {
         std::abort();
     }

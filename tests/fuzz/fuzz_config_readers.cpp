@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file || !plume::read_generator_config(*file, config, error)) {
         std::abort();
     }
-    for (const plume::Text* value : {&config.ansi_file_name, &config.ascii_file_name, &config.bbs_code,
-                                     &config.color_code}) {
+    for (const plume::Text* value :
+         {&config.ansi_file_name, &config.ascii_file_name, &config.bbs_code, &config.color_code}) {
         if (!value->empty() && (value->view().front() == ' ' || value->view().back() == ' ')) {
             std::abort();  // values are trimmed
         }

@@ -167,8 +167,8 @@ int check_database(Streams& io, const std::string& name) {
     const DatabaseReport report = check_database_image(bytes);
     say(io.out, name + ": " + std::to_string(report.records) + " records, " + std::to_string(report.trailing_bytes) +
                     " trailing bytes\n");
-    for (const std::string& defect : report.defects) {
-        say(io.out, name + ": " + defect + "\n");
+    for (std::string defect : report.defects) {
+        say(io.out, name + ": " + defect.append("\n"));
     }
     return report.defects.empty() ? kExitOk : kExitDataError;
 }

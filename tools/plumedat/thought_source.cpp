@@ -33,7 +33,9 @@ std::vector<SourceLine> split_lines(std::string_view bytes) {
     return lines;
 }
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 std::string_view trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -43,7 +45,9 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool is_control(std::uint8_t byte) { return byte < 32 || byte == 127; }
+bool is_control(std::uint8_t byte) {
+    return byte < 32 || byte == 127;
+}
 
 std::string describe(char32_t code_point) {
     char buffer[16];
@@ -85,8 +89,8 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
         }
     }
     if (static_cast<std::size_t>(column) > kMaxThoughtLength) {
-        problems.push_back({line.number, 0,
-                            std::to_string(column) + " characters, at most " + std::to_string(kMaxThoughtLength)});
+        problems.push_back(
+            {line.number, 0, std::to_string(column) + " characters, at most " + std::to_string(kMaxThoughtLength)});
     }
     return out;
 }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Static checks of the whole tree: the layout (.clang-format), clang-tidy
+# (.clang-tidy) and cppcheck, on the compile commands of the test build.
+#   lint.sh BUILD_DIR
+set -euo pipefail
+build=$1
+cd "$(dirname "$0")/.."
+sources=$(git ls-files '*.cpp' '*.h')
+status=0
+
+echo "clang-format: layout"
+# shellcheck disable=SC2086
+clang-format --dry-run --Werror $sources || status=1
+
+echo "clang-tidy: $(git ls-files '*.cpp' | grep -vc '^tests/fuzz/') files"
+git ls-files '*.cpp' | grep -v '^tests/fuzz/' |
+    xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2> /dev/null > "$build/clang-tidy.log" || status=1
+if grep -E "(warning|error):" "$build/clang-tidy.log"; then
+    status=1
+fi
+
+echo "cppcheck"
+cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
+    --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q -j "$(nproc)" \
+    --suppress=missingIncludeSystem -i "$build" || status=1
+
+if [ "$status" -eq 0 ]; then
+    echo "lint: clean"
+fi
+exit "$status"
