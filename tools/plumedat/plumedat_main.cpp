@@ -60,30 +60,28 @@ int complain(Streams& io, int exit_code, std::string_view text) {
     return exit_code;
 }
 
-bool read_whole_file(const std::string& name, std::string& bytes, std::string& problem) {
+// Reads a whole input file; anything but kExitOk comes after saying why.
+int read_input(Streams& io, const std::string& name, std::string& bytes) {
     PosixFileSystem files;
     int error = 0;
     std::unique_ptr<InputFile> file = files.open_input(name, error);
     std::uint64_t size = 0;
     if (!file || !file->size(size, error)) {
-        problem = name + ": " + std::strerror(error);
-        return false;
+        return complain(io, kExitNoInput, name + ": " + std::strerror(error));
     }
     bytes.resize(size);
     std::size_t got = 0;
     if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        problem = name + ": cannot read: " + std::strerror(error);
-        return false;
+        return complain(io, kExitIoError, name + ": cannot read: " + std::strerror(error));
     }
     bytes.resize(got);
-    return true;
+    return kExitOk;
 }
 
 int build_database(Streams& io, SourceFormat format, const std::string& source, const std::string& target) {
     std::string bytes;
-    std::string problem;
-    if (!read_whole_file(source, bytes, problem)) {
-        return complain(io, kExitNoInput, problem);
+    if (const int status = read_input(io, source, bytes); status != kExitOk) {
+        return status;
     }
     const ParsedSource parsed = parse_thought_source(bytes, format);
     if (!parsed.problems.empty()) {
@@ -139,9 +137,8 @@ std::string for_terminal(std::string_view thought, bool utf8) {
 
 int list_database(Streams& io, const std::string& name) {
     std::string bytes;
-    std::string problem;
-    if (!read_whole_file(name, bytes, problem)) {
-        return complain(io, kExitNoInput, problem);
+    if (const int status = read_input(io, name, bytes); status != kExitOk) {
+        return status;
     }
     const bool utf8 = terminal_uses_utf8();
     std::string text;
@@ -160,9 +157,8 @@ int list_database(Streams& io, const std::string& name) {
 
 int check_database(Streams& io, const std::string& name) {
     std::string bytes;
-    std::string problem;
-    if (!read_whole_file(name, bytes, problem)) {
-        return complain(io, kExitNoInput, problem);
+    if (const int status = read_input(io, name, bytes); status != kExitOk) {
+        return status;
     }
     const DatabaseReport report = check_database_image(bytes);
     say(io.out, name + ": " + std::to_string(report.records) + " records, " + std::to_string(report.trailing_bytes) +
