@@ -1,6 +1,7 @@
 #include "generator/generator_run.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "generator/ansi_display.h"
@@ -72,8 +73,11 @@ std::string_view opened_name(const Text& name) {
     return name.view().substr(0, kMaxOpenedName);
 }
 
-// Step 5. Returns -1 to go on, else the exit code.
-int read_configuration(Run& run) {
+// Each step returns the exit code that ends the run, or nothing to go on.
+using StepResult = std::optional<int>;
+
+// Step 5.
+StepResult read_configuration(Run& run) {
     if (!file_exists(run.p.files, kGeneratorConfigName)) {
         error_beep(run.p.speaker);
         error_beep(run.p.speaker);
@@ -89,11 +93,11 @@ int read_configuration(Run& run) {
     if (!read_generator_config(*file, run.config, error)) {
         return fail(run, kExitIoError, kGeneratorConfigName, "cannot read", error);
     }
-    return -1;
+    return std::nullopt;
 }
 
 // Step 6.
-int read_thought(Run& run) {
+StepResult read_thought(Run& run) {
     if (!file_exists(run.p.files, kThoughtDatabaseName)) {
         error_beep(run.p.speaker);
         show_status(run, 5, 8, kWhite, "ERROR! - PLUME.DAT was not found");
@@ -117,7 +121,7 @@ int read_thought(Run& run) {
     }
     switch (pick_thought(database, count, run.random, run.thought, error)) {
         case PickResult::Picked:
-            return -1;
+            return std::nullopt;
         case PickResult::NoCompleteRecord:
             return fail(run, kExitDataError, kThoughtDatabaseName, "holds no complete 71-byte record", 0);
         case PickResult::ReadFailed:
@@ -127,22 +131,22 @@ int read_thought(Run& run) {
 }
 
 // Step 8.
-int make_ansi_display(Run& run) {
+StepResult make_ansi_display(Run& run) {
     const Text& name = run.config.ansi_file_name;
     if (name.empty()) {
         show_display_message(run, 18, "Plumewhistler was unable to create your ANSI Display File");
-        return -1;
+        return std::nullopt;
     }
     int error = 0;
     std::unique_ptr<OutputFile> file = run.p.files.create_output(opened_name(name), error);
     if (!file) {
         show_display_message(run, 17, unable_to_create(name));
-        return -1;
+        return std::nullopt;
     }
     if (!write_ansi_display(*file, run.config, run.thought, kProductVersion, run.random, run.p.console, error)) {
         return fail(run, kExitIoError, name.view(), "cannot write", error);
     }
-    return -1;
+    return std::nullopt;
 }
 
 // Step 9.
@@ -180,14 +184,14 @@ int run_generator(GeneratorPlatform& platform) {
     if (!platform.standard_output.write(banner_bytes(kProductVersion), error)) {
         return fail(run, kExitIoError, "standard output", "cannot write the banner", error);
     }
-    for (int (*step)(Run&) : {read_configuration, read_thought}) {
-        if (const int exit_code = step(run); exit_code >= 0) {
-            return exit_code;
+    for (StepResult (*step)(Run&) : {read_configuration, read_thought}) {
+        if (const StepResult exit_code = step(run)) {
+            return *exit_code;
         }
     }
     show_step(run, 6, " Creating Displays    ");
-    if (const int exit_code = make_ansi_display(run); exit_code >= 0) {
-        return exit_code;
+    if (const StepResult exit_code = make_ansi_display(run)) {
+        return *exit_code;
     }
     return make_ascii_display(run);
 }
