@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "platform/curses_colors.h"
 #include "platform/key_decoder.h"
 #include "platform/sleep.h"
 
@@ -24,10 +24,6 @@ namespace {
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
 constexpr int kEscapeDelayMs = 25;
-
-// PC colour numbers in curses order: PC counts blue as 1 and red as 4.
-constexpr std::array<short, 8> kPcToCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr std::array<int, 9> kRestoringSignals = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
                                                   SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
@@ -177,22 +173,16 @@ bool CursesTerminal::open(std::string& problem) {
     set_escdelay(kEscapeDelayMs);
     curs_set(0);
     define_extra_keys();
-    has_colors_ = has_colors();
-    if (has_colors_) {
+    depth_ = ColorDepth::Monochrome;
+    if (has_colors()) {
         start_color();
-        sixteen_colors_ = COLORS >= 16 && COLOR_PAIRS > 128;
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < (sixteen_colors_ ? 16 : 8); ++fg) {
-                const int pair = sixteen_colors_ ? bg * 16 + fg : bg * 8 + fg;
-                if (pair > 0 && pair < COLOR_PAIRS) {
-                    const short curses_fg =
-                        static_cast<short>(kPcToCursesColor[static_cast<std::size_t>(fg & 7)] + (fg >= 8 ? 8 : 0));
-                    init_pair(static_cast<short>(pair), curses_fg, kPcToCursesColor[static_cast<std::size_t>(bg)]);
-                }
-            }
+        depth_ = COLORS >= 16 && COLOR_PAIRS > 128 ? ColorDepth::Sixteen : ColorDepth::Eight;
+        pair_limit_ = COLOR_PAIRS;
+        for (const CursesPair& pair : curses_pairs(depth_, pair_limit_)) {
+            init_pair(pair.number, pair.foreground, pair.background);
         }
     }
-    screen_.video_mode = has_colors_ ? kVideoModeColor : kVideoModeMonochrome;
+    screen_.video_mode = depth_ == ColorDepth::Monochrome ? kVideoModeMonochrome : kVideoModeColor;
     arm_signal_restore();
     open_ = true;
     redraw_all_ = true;
@@ -218,29 +208,12 @@ void CursesTerminal::close() {
 }
 
 void CursesTerminal::draw_cell(int column, int row, Cell cell) const {
-    const int fg = cell.attribute & 0x0F;
-    const int bg = (cell.attribute >> 4) & 0x07;
-    // A glyph in its own background colour shows nothing but the background.
-    const bool invisible = fg == bg;
-    wchar_t glyph[2] = {static_cast<wchar_t>(invisible ? U' ' : cp437_glyph(cell.character)), 0};
-    attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    if (has_colors_) {
-        int shown_fg = invisible ? (bg == 7 ? 0 : 7) : fg;
-        if (!sixteen_colors_) {
-            attributes |= shown_fg >= 8 ? A_BOLD : A_NORMAL;
-            shown_fg &= 7;
-            if (shown_fg == bg) {
-                shown_fg = bg == 7 ? 0 : 7;
-                glyph[0] = L' ';
-            }
-        }
-        pair = static_cast<short>(sixteen_colors_ ? bg * 16 + shown_fg : bg * 8 + shown_fg);
-    } else {
-        attributes |= (fg >= 8 ? A_BOLD : A_NORMAL) | (bg != 0 ? A_REVERSE : A_NORMAL);
-    }
+    const CursesLook look = curses_look(cell, depth_, pair_limit_);
+    const wchar_t glyph[2] = {static_cast<wchar_t>(look.glyph), 0};
+    const attr_t attributes =
+        (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL);
     cchar_t cc{};
-    setcchar(&cc, glyph, attributes, pair, nullptr);
+    setcchar(&cc, glyph, attributes, look.pair, nullptr);
     mvadd_wch(row - 1, column - 1, &cc);
 }
 

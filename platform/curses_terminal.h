@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/curses_colors.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
@@ -51,8 +52,8 @@ private:
     bool too_small_ = false;
     bool input_lost_ = false;
     bool redraw_all_ = true;
-    bool sixteen_colors_ = false;
-    bool has_colors_ = false;
+    ColorDepth depth_ = ColorDepth::Monochrome;
+    int pair_limit_ = 0;
     int shown_cursor_style_ = -1;
     std::array<Cell, kScreenCells> shown_{};
     std::deque<std::uint8_t> pending_;
