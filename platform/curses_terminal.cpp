@@ -148,7 +148,13 @@ bool CursesTerminal::open(std::string& problem) {
         problem = std::string("plumecfg: unknown terminal type '") + term + "'";
         return false;
     }
+    // A full screen needs a terminal that can put the cursor anywhere.
+    const bool addressable = is_string_capability(tigetstr(const_cast<char*>("cup")));
     del_curterm(cur_term);
+    if (!addressable) {
+        problem = std::string("plumecfg: the terminal type '") + term + "' cannot place the cursor";
+        return false;
+    }
     int width = 0;
     int height = 0;
     if (terminal_size(width, height) && (width < kNeededColumns || height < kNeededRows)) {

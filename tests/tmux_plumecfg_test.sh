@@ -79,6 +79,9 @@ status=0
 new_server "cd '$work/menu' && TERM=no-such-terminal '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
 check "unknown TERM: exit code 1" wait_for "EXIT=1" 3
 check "unknown TERM: says so" grep -qxF "plumecfg: unknown terminal type 'no-such-terminal'" <<< "$(row 1)"
+new_server "cd '$work/menu' && TERM=dumb '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
+check "TERM=dumb: exit code 1" wait_for "EXIT=1" 3
+check "TERM=dumb: says why" grep -qxF "plumecfg: the terminal type 'dumb' cannot place the cursor" <<< "$(row 1)"
 
 # The road of one change: pick PCboard, save, and plume uses it.
 mkdir "$work/road"
