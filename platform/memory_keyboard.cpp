@@ -33,7 +33,6 @@ std::uint8_t MemoryKeyboard::read_key() {
     if (on_key_ && !in_extended_key_) {
         on_key_(keys_read_);
     }
-    ++reads_;
     while (!codes_.empty() && codes_.front() == kPause) {
         codes_.pop_front();
     }

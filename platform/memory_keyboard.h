@@ -31,13 +31,11 @@ public:
 
     bool ran_dry() const { return ran_dry_; }
     std::size_t waiting() const;
-    int reads() const { return reads_; }
 
 private:
     static constexpr int kPause = -1;
     std::deque<int> codes_;
     bool ran_dry_ = false;
-    int reads_ = 0;
     int keys_read_ = 0;
     bool in_extended_key_ = false;
     std::function<void(int)> on_key_;

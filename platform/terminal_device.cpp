@@ -70,10 +70,6 @@ void close_terminal_device(TerminalDevice& device) {
     device.fd = -1;
 }
 
-bool has_terminal(const TerminalDevice& device) {
-    return device.fd >= 0;
-}
-
 void write_to_terminal(const TerminalDevice& device, std::string_view bytes) {
     if (device.fd < 0) {
         return;

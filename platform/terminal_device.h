@@ -18,7 +18,6 @@ struct TerminalDevice {
 
 TerminalDevice open_terminal_device();
 void close_terminal_device(TerminalDevice& device);
-bool has_terminal(const TerminalDevice& device);
 void write_to_terminal(const TerminalDevice& device, std::string_view bytes);
 
 }  // namespace plume
