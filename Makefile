@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 all: build
 
 build:
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF -DPLUME_BENCH=OFF >/dev/null
 	@cmake --build build -j $(JOBS)
 
 test:
@@ -18,7 +18,9 @@ test:
 demo: build
 	@tools/demo.sh build
 
-bench: build
+bench:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF -DPLUME_BENCH=ON >/dev/null
+	@cmake --build build -j $(JOBS)
 	@build/plume_bench build/plume 7
 	@build/plumecfg_bench build/plumecfg 7
 
@@ -33,4 +35,4 @@ package: build
 	@cd build && cpack -G DEB
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

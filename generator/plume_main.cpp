@@ -5,12 +5,12 @@
 #include <csignal>
 
 #include "generator/generator_run.h"
-#include "platform/fd_output_stream.h"
-#include "platform/posix_file_system.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_device.h"
-#include "platform/terminal_speaker.h"
+#include "platform/posix/fd_output_stream.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/system_clock.h"
+#include "platform/posix/terminal_console.h"
+#include "platform/posix/terminal_device.h"
+#include "platform/posix/terminal_speaker.h"
 
 int main() {
     // A closed pipe on standard output is a write error to report, not a kill.

@@ -16,14 +16,4 @@ public:
     virtual TimeOfDay time_of_day() = 0;
 };
 
-class MemoryClock final : public Clock {
-public:
-    explicit MemoryClock(TimeOfDay now = {}) : now_(now) {}
-    TimeOfDay time_of_day() override { return now_; }
-    void set(TimeOfDay now) { now_ = now; }
-
-private:
-    TimeOfDay now_;
-};
-
 }  // namespace plume

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/curses_terminal.h"
-#include "platform/posix_file_system.h"
+#include "platform/curses/curses_terminal.h"
+#include "platform/posix/posix_file_system.h"
 #include "setup/setup_run.h"
 
 int main() {

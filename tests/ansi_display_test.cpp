@@ -4,8 +4,8 @@
 
 #include "generator/ansi_display.h"
 #include "platform/ansi_interpreter.h"
-#include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_console.h"
+#include "platform/memory/memory_file_system.h"
 #include "test_support.h"
 
 namespace plume {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/ascii_display.h"
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 
 namespace plume {
 namespace {

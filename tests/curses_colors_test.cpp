@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/curses_colors.h"
+#include "platform/curses/curses_colors.h"
 
 namespace plume {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/memory_keyboard.h"
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_keyboard.h"
+#include "platform/memory/memory_speaker.h"
 #include "test_support.h"
 #include "ui/dialogs.h"
 

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/memory_file_system.h"
-#include "platform/posix_file_system.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "test_support.h"
 
 namespace plume {

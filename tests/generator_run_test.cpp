@@ -3,10 +3,11 @@
 #include <cerrno>
 
 #include "generator/generator_run.h"
-#include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_output_stream.h"
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_clock.h"
+#include "platform/memory/memory_console.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_output_stream.h"
+#include "platform/memory/memory_speaker.h"
 #include "test_support.h"
 
 namespace plume {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/key_decoder.h"
+#include "platform/curses/key_decoder.h"
 #include "platform/keyboard.h"
 
 namespace plume {

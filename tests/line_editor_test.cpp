@@ -3,8 +3,8 @@
 #include <functional>
 #include <map>
 
-#include "platform/memory_keyboard.h"
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_keyboard.h"
+#include "platform/memory/memory_speaker.h"
 #include "test_support.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"

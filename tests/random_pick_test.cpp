@@ -6,7 +6,8 @@
 #include "generator/ansi_display.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_clock.h"
+#include "platform/memory/memory_file_system.h"
 #include "test_support.h"
 
 namespace plume {

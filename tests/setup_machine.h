@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "platform/memory_file_system.h"
-#include "platform/memory_keyboard.h"
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_keyboard.h"
+#include "platform/memory/memory_speaker.h"
 #include "platform/text_screen.h"
 #include "ui/ui.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_console.h"
+#include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_speaker.h"
 #include "support/console_helpers.h"
 #include "support/short_string.h"
 #include "support/text_helpers.h"

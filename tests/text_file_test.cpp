@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 #include "platform/text_file.h"
 
 namespace plume {

@@ -24,9 +24,9 @@ check "both files written" test -s "$work/plume.ans" -a -s "$work/plume.asc"
 # dies of that signal. (The signal goes to plume alone: Ctrl-C would stop
 # the pane's shell as well.)
 for signal in INT TERM HUP; do
-    new_server "cd '$work' && '$plume'; echo \"EXIT=\$?\"; sleep 60"
+    new_server "cd '$work' && sh -c 'echo \$\$ > pid; exec \"$plume\"'; echo \"EXIT=\$?\"; sleep 60"
     wait_for "Reading PLUME.CFG" 5 || true
-    pkill "-$signal" -P "$(tmux_ display -p -t 0 '#{pane_pid}')" -x plume
+    kill "-$signal" "$(cat "$work/pid")"
     number=$(kill -l "$signal")
     check "SIG$signal ends the run with that signal" wait_for "EXIT=$((128 + number))" 5
     check "cursor visible after SIG$signal" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1

@@ -11,8 +11,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/plumecfg-tmux.XXXXXX")
 trap 'end_server; rm -rf "$work"' EXIT
 esc=$'\e'
 
-run_in() {  # folder: plumecfg there, then the exit code
-    new_server "cd '$1' && echo 'shell line before'; '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
+run_in() {  # folder: plumecfg there (its PID in $work/pid), then the exit code
+    new_server "cd '$1' && echo 'shell line before'; sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; echo \"EXIT=\$?\"; sleep 60"
     wait_for "Esc=Exit" 5
 }
 
@@ -46,7 +46,7 @@ check "cursor visible again" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 
 for signal in TERM HUP SEGV; do
     run_in "$work/menu" > /dev/null
     keys Down
-    pkill "-$signal" -P "$(tmux_ display -p -t 0 '#{pane_pid}')" -x plumecfg
+    kill "-$signal" "$(cat "$work/pid")"
     number=$(kill -l "$signal")
     check "SIG$signal: ends with that signal" wait_for "EXIT=$((128 + number))" 3
     check "SIG$signal: the shell's screen comes back" grep -qF "shell line before" <<< "$(row 1)"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "generator/generator_config.h"
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 #include "setup/setup_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "generator/thought_database.h"
-#include "platform/memory_file_system.h"
+#include "platform/memory/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/memory_keyboard.h"
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_keyboard.h"
+#include "platform/memory/memory_speaker.h"
 #include "ui/line_editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/fd_output_stream.h"
-#include "platform/posix_file_system.h"
+#include "platform/posix/fd_output_stream.h"
+#include "platform/posix/posix_file_system.h"
 #include "tools/plumedat/database_image.h"
 #include "tools/plumedat/thought_source.h"
 

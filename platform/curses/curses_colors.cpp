@@ -1,4 +1,4 @@
-#include "platform/curses_colors.h"
+#include "platform/curses/curses_colors.h"
 
 #include <curses.h>
 

@@ -9,11 +9,13 @@
 // modes restored; a signal is then raised again.
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <deque>
 #include <string>
 
-#include "platform/curses_colors.h"
+#include "platform/curses/curses_colors.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
@@ -58,6 +60,7 @@ private:
     std::array<Cell, kScreenCells> shown_{};
     std::deque<std::uint8_t> pending_;
     void* curses_screen_ = nullptr;
+    termios saved_mode_{};
 };
 
 }  // namespace plume

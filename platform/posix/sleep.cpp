@@ -1,4 +1,4 @@
-#include "platform/sleep.h"
+#include "platform/posix/sleep.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.h"
+#include "platform/curses/curses_terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -10,13 +10,13 @@
 #include <term.h>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/curses_colors.h"
-#include "platform/key_decoder.h"
-#include "platform/sleep.h"
+#include "platform/curses/curses_colors.h"
+#include "platform/curses/key_decoder.h"
+#include "platform/posix/signal_restore.h"
+#include "platform/posix/sleep.h"
 
 namespace plume {
 namespace {
@@ -25,61 +25,25 @@ constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
 constexpr int kEscapeDelayMs = 25;
 
-constexpr std::array<int, 9> kRestoringSignals = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                                                  SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
-
 // tigetstr's answer for a name that is no string capability.
 bool is_string_capability(const char* value) {
     return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1;
 }
 
-// What a signal handler writes to give the terminal back; set while open.
-char g_restore[256];
-std::size_t g_restore_length = 0;
-termios g_saved_termios{};
-volatile std::sig_atomic_t g_restore_armed = 0;
-
-void restore_terminal_and_reraise(int signal_number) {
-    if (g_restore_armed) {
-        g_restore_armed = 0;
-        if (::write(STDOUT_FILENO, g_restore, g_restore_length) < 0) {
-            // Nothing more can be done for the terminal here.
-        }
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void append_capability(const char* name) {
-    char* value = tigetstr(const_cast<char*>(name));
-    if (!is_string_capability(value)) {
-        return;
-    }
-    for (const char* p = value; *p != '\0' && g_restore_length < sizeof g_restore; ++p) {
-        g_restore[g_restore_length++] = *p;
+void append_capability(std::string& bytes, const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (is_string_capability(value)) {
+        bytes += value;
     }
 }
 
-void arm_signal_restore() {
-    g_restore_length = 0;
+// What gives the terminal back: attributes, cursor, keypad and screen.
+std::string restore_sequence() {
+    std::string bytes;
     for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        append_capability(name);
+        append_capability(bytes, name);
     }
-    g_restore_armed = 1;
-    struct sigaction action {};
-    action.sa_handler = restore_terminal_and_reraise;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : kRestoringSignals) {
-        sigaction(signal_number, &action, nullptr);
-    }
-}
-
-void disarm_signal_restore() {
-    g_restore_armed = 0;
-    for (int signal_number : kRestoringSignals) {
-        std::signal(signal_number, SIG_DFL);
-    }
+    return bytes;
 }
 
 bool terminal_size(int& width, int& height) {
@@ -150,6 +114,7 @@ bool CursesTerminal::open(std::string& problem) {
     }
     // A full screen needs a terminal that can put the cursor anywhere.
     const bool addressable = is_string_capability(tigetstr(const_cast<char*>("cup")));
+    const std::string restore = restore_sequence();
     del_curterm(cur_term);
     if (!addressable) {
         problem = std::string("plumecfg: the terminal type '") + term + "' cannot place the cursor";
@@ -163,9 +128,18 @@ bool CursesTerminal::open(std::string& problem) {
         return false;
     }
     use_utf8_locale();
-    ::tcgetattr(STDIN_FILENO, &g_saved_termios);
+    ::tcgetattr(STDIN_FILENO, &saved_mode_);
+    // Armed before curses starts, so that curses keeps its own handlers off
+    // these signals (it installs them only where the default stands).
+    arm_signal_restore(SignalRestore{
+        .output_fd = STDOUT_FILENO,
+        .bytes = restore,
+        .mode_fd = STDIN_FILENO,
+        .mode = &saved_mode_,
+    });
     SCREEN* screen = newterm(term, stdout, stdin);
     if (screen == nullptr) {
+        disarm_signal_restore();
         problem = std::string("plumecfg: cannot start the terminal '") + term + "'";
         return false;
     }
@@ -189,7 +163,6 @@ bool CursesTerminal::open(std::string& problem) {
         }
     }
     screen_.video_mode = depth_ == ColorDepth::Monochrome ? kVideoModeMonochrome : kVideoModeColor;
-    arm_signal_restore();
     open_ = true;
     redraw_all_ = true;
     return true;
@@ -208,7 +181,7 @@ void CursesTerminal::close() {
     endwin();
     delscreen(static_cast<SCREEN*>(curses_screen_));
     curses_screen_ = nullptr;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_);
     disarm_signal_restore();
     open_ = false;
 }

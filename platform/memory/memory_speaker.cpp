@@ -1,4 +1,4 @@
-#include "platform/memory_speaker.h"
+#include "platform/memory/memory_speaker.h"
 
 namespace plume {
 

@@ -1,7 +1,7 @@
-#include "platform/terminal_speaker.h"
+#include "platform/posix/terminal_speaker.h"
 
 #include "platform/ecma48.h"
-#include "platform/sleep.h"
+#include "platform/posix/sleep.h"
 
 namespace plume {
 

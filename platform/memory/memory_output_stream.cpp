@@ -1,4 +1,4 @@
-#include "platform/memory_output_stream.h"
+#include "platform/memory/memory_output_stream.h"
 
 namespace plume {
 

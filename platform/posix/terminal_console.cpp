@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/posix/terminal_console.h"
 
 #include "platform/cp437.h"
 #include "platform/ecma48.h"

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/curses/key_decoder.h"
 
 #include <curses.h>
 

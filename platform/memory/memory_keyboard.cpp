@@ -1,4 +1,4 @@
-#include "platform/memory_keyboard.h"
+#include "platform/memory/memory_keyboard.h"
 
 namespace plume {
 

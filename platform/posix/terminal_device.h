@@ -4,8 +4,8 @@
 // every write goes nowhere.
 //
 // While it is open, the terminal gets its cursor and attributes back on
-// every way out: at close, and on SIGINT, SIGQUIT, SIGTERM and SIGHUP, after
-// which the signal is raised again so that the parent sees the real cause.
+// every way out: at close, and on the terminating and crash signals (see
+// signal_restore.h).
 #pragma once
 
 #include <string_view>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/console.h"
-#include "platform/terminal_device.h"
+#include "platform/posix/terminal_device.h"
 
 namespace plume {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/speaker.h"
-#include "platform/terminal_device.h"
+#include "platform/posix/terminal_device.h"
 
 namespace plume {
 

@@ -1,0 +1,87 @@
+#include "platform/posix/signal_restore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+namespace plume {
+namespace {
+
+void note_signal(int) {}
+
+// Runs `body` in a child whose restore writes into a pipe; gives back what
+// the pipe received and how the child ended.
+struct ChildEnd {
+    std::string written;
+    int status = 0;
+};
+
+template <typename Body>
+ChildEnd run_child(Body body) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        body(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    ChildEnd end;
+    char buffer[64];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+        end.written.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    ::waitpid(pid, &end.status, 0);
+    return end;
+}
+
+TEST(SignalRestore, TerminatingAndCrashSignalsRestoreThenEndTheProgramByThatSignal) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+        const ChildEnd end = run_child([signal_number](int fd) {
+            arm_signal_restore(SignalRestore{.output_fd = fd, .bytes = "\x1b[0m\x1b[?25h"});
+            std::raise(signal_number);
+        });
+        EXPECT_EQ(end.written, "\x1b[0m\x1b[?25h") << signal_number;
+        ASSERT_TRUE(WIFSIGNALED(end.status)) << signal_number;
+        EXPECT_EQ(WTERMSIG(end.status), signal_number);
+    }
+}
+
+TEST(SignalRestore, AnIgnoredSignalStaysIgnored) {
+    const ChildEnd end = run_child([](int fd) {
+        std::signal(SIGHUP, SIG_IGN);
+        arm_signal_restore(SignalRestore{.output_fd = fd, .bytes = "restored"});
+        std::raise(SIGHUP);
+        disarm_signal_restore();
+        if (::write(fd, "alive", 5) != 5) {
+            ::_exit(2);
+        }
+    });
+    EXPECT_EQ(end.written, "alive");
+    ASSERT_TRUE(WIFEXITED(end.status));
+    EXPECT_EQ(WEXITSTATUS(end.status), 0);
+}
+
+TEST(SignalRestore, DisarmingPutsBackTheHandlerThatWasThere) {
+    const ChildEnd end = run_child([](int fd) {
+        std::signal(SIGTERM, note_signal);
+        arm_signal_restore(SignalRestore{.output_fd = fd, .bytes = "restored"});
+        disarm_signal_restore();
+        struct sigaction now {};
+        sigaction(SIGTERM, nullptr, &now);
+        const std::string_view answer = now.sa_handler == note_signal ? "kept" : "lost";
+        if (::write(fd, answer.data(), answer.size()) < 0) {
+            ::_exit(2);
+        }
+    });
+    EXPECT_EQ(end.written, "kept");
+}
+
+}  // namespace
+}  // namespace plume
