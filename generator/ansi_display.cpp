@@ -25,18 +25,15 @@ std::string field_text(TemplateField field, const ThoughtRecord& thought, std::s
     return {};
 }
 
-bool write_picture(OutputFile& file, ColorLayout layout, const ThoughtRecord& thought, std::string_view version,
-                   int& error) {
+void append_picture(std::string& bytes, ColorLayout layout, const ThoughtRecord& thought, std::string_view version) {
     std::string line;
     for (const TemplateLine& entry : layout_template(layout)) {
         line.assign(entry.before);
         line += field_text(entry.field, thought, version);
         line += entry.after;
-        if (!write_text_line(file, line, error)) {
-            return false;
-        }
+        append_text_line(bytes, line);
     }
-    return write_text_line(file, " ", error);
+    append_text_line(bytes, " ");
 }
 
 }  // namespace
@@ -59,21 +56,16 @@ std::optional<ColorLayout> resolve_color_scheme(ColorScheme scheme, RandomGenera
     return std::nullopt;
 }
 
-bool write_ansi_display(OutputFile& file, const GeneratorConfig& config, const ThoughtRecord& thought,
-                        std::string_view version, RandomGenerator& random, Console& console, int& error) {
-    const BbsType type = bbs_type_from_code(config.bbs_code);
-    if (!write_text_line(file, " ", error) || !write_bbs_start_code(file, type, error)) {
-        return false;
+std::string ansi_display_bytes(BbsType type, std::optional<ColorLayout> layout, const ThoughtRecord& thought,
+                               std::string_view version) {
+    std::string bytes;
+    append_text_line(bytes, " ");
+    append_bbs_start_code(bytes, type);
+    if (layout) {
+        append_picture(bytes, *layout, thought, version);
     }
-    const std::optional<ColorLayout> layout = resolve_color_scheme(color_scheme_from_code(config.color_code), random);
-    if (layout && !write_picture(file, *layout, thought, version, error)) {
-        return false;
-    }
-    if (!write_bbs_end_code(file, type, error)) {
-        return false;
-    }
-    show_bbs_status_line(console, type);
-    return file.commit(error);
+    append_bbs_end_code(bytes, type);
+    return bytes;
 }
 
 }  // namespace plume

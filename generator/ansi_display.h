@@ -4,23 +4,23 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "config/bbs_types.h"
+#include "config/color_schemes.h"
 #include "generator/color_layouts.h"
-#include "generator/generator_config.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
-#include "platform/console.h"
-#include "platform/file_system.h"
 
 namespace plume {
 
 // Only Random draws a number: 1 gives White, 3 Red, 0 and 2 Blue.
 std::optional<ColorLayout> resolve_color_scheme(ColorScheme scheme, RandomGenerator& random);
 
-// Writes a newly created file whole, shows the package line on the console,
-// and completes the file. False with `error` set when a write failed.
-bool write_ansi_display(OutputFile& file, const GeneratorConfig& config, const ThoughtRecord& thought,
-                        std::string_view version, RandomGenerator& random, Console& console, int& error);
+// The whole file; without a layout it holds only the blank line and the
+// package's codes.
+std::string ansi_display_bytes(BbsType type, std::optional<ColorLayout> layout, const ThoughtRecord& thought,
+                               std::string_view version);
 
 }  // namespace plume

@@ -23,8 +23,7 @@ std::string title_line(std::string_view version) {
 
 }  // namespace
 
-bool write_ascii_display(OutputFile& file, BbsType type, const ThoughtRecord& thought, std::string_view version,
-                         int& error) {
+std::string ascii_display_bytes(BbsType type, const ThoughtRecord& thought, std::string_view version) {
     const std::string top = "   \xDA" + repeated('\xC4', 63) + "\xBF ";
     const std::string bottom = "   \xC0" + repeated('\xC4', 63) + "\xD9\xDB";
     const std::string shadow = "    " + repeated('\xDF', 65);
@@ -34,15 +33,13 @@ bool write_ascii_display(OutputFile& file, BbsType type, const ThoughtRecord& th
         " ", " ",          top, title, bottom, shadow, " ", "    Just a thought for you... ",
         " ", thought_line, " ", " ",   " ",    " ",
     };
-    if (!write_bbs_start_code(file, type, error)) {
-        return false;
-    }
+    std::string bytes;
+    append_bbs_start_code(bytes, type);
     for (std::string_view line : lines) {
-        if (!write_text_line(file, line, error)) {
-            return false;
-        }
+        append_text_line(bytes, line);
     }
-    return write_bbs_end_code(file, type, error);
+    append_bbs_end_code(bytes, type);
+    return bytes;
 }
 
 }  // namespace plume

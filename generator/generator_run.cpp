@@ -7,7 +7,9 @@
 #include "generator/ansi_display.h"
 #include "generator/ascii_display.h"
 #include "generator/banner.h"
-#include "generator/generator_config.h"
+#include "generator/bbs_codes.h"
+#include "config/config_file.h"
+#include "platform/pc_colors.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
 #include "support/console_helpers.h"
@@ -15,9 +17,6 @@
 namespace plume {
 namespace {
 
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 constexpr int kStepWaitMs = 500;
 constexpr int kMessageWaitMs = 2000;
 // A display file is opened with at most this many characters of its name.
@@ -38,14 +37,14 @@ void show_status(Run& run, int column, int row, int color, std::string_view text
 }
 
 void show_step(Run& run, int row, std::string_view text) {
-    show_status(run, 5, row, kWhite, text);
+    show_status(run, 5, row, pc::kWhite, text);
     run.p.speaker.delay(kStepWaitMs);
 }
 
 void show_display_message(Run& run, int row, std::string_view text) {
     run.p.console.move_cursor(6, row);
     error_beep(run.p.speaker);
-    run.p.console.set_text_color(kLightRed);
+    run.p.console.set_text_color(pc::kLightRed);
     run.p.console.write_text(text);
     run.p.speaker.delay(kMessageWaitMs);
 }
@@ -76,31 +75,31 @@ std::string_view opened_name(const Text& name) {
 // Each step returns the exit code that ends the run, or nothing to go on.
 using StepResult = std::optional<int>;
 
-// Step 5.
+// Step 2: PLUME.CFG.
 StepResult read_configuration(Run& run) {
-    if (!file_exists(run.p.files, kGeneratorConfigName)) {
+    if (!file_exists(run.p.files, kGeneratorReading.file_name)) {
         error_beep(run.p.speaker);
         error_beep(run.p.speaker);
-        show_status(run, 5, 8, kWhite, "ERROR! - PLUME.CFG was not found!          ");
+        show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.CFG was not found!          ");
         return kExitOk;
     }
     int error = 0;
-    std::unique_ptr<InputFile> file = run.p.files.open_input(kGeneratorConfigName, error);
+    std::unique_ptr<InputFile> file = run.p.files.open_input(kGeneratorReading.file_name, error);
     if (!file) {
-        return fail(run, kExitIoError, kGeneratorConfigName, "cannot open", error);
+        return fail(run, kExitIoError, kGeneratorReading.file_name, "cannot open", error);
     }
     show_step(run, 4, " Reading PLUME.CFG       ");
-    if (!read_generator_config(*file, run.config, error)) {
-        return fail(run, kExitIoError, kGeneratorConfigName, "cannot read", error);
+    if (!read_config(*file, kGeneratorReading, run.config, error)) {
+        return fail(run, kExitIoError, kGeneratorReading.file_name, "cannot read", error);
     }
     return std::nullopt;
 }
 
-// Step 6.
+// Step 3: PLUME.DAT and the pick.
 StepResult read_thought(Run& run) {
     if (!file_exists(run.p.files, kThoughtDatabaseName)) {
         error_beep(run.p.speaker);
-        show_status(run, 5, 8, kWhite, "ERROR! - PLUME.DAT was not found");
+        show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.DAT was not found");
         return kExitOk;
     }
     seed_random_from_clock(run.random, run.p.clock);
@@ -109,7 +108,7 @@ StepResult read_thought(Run& run) {
     int error = 0;
     if (!open_thought_database(run.p.files, database, error)) {
         run.p.console.clear_screen();
-        run.p.console.set_text_color(kYellow);
+        run.p.console.set_text_color(pc::kYellow);
         run.p.console.write_text("*FATAL* error: PLUME.DAT missing or invalid!");
         run.p.console.write_line_end();
         error_beep(run.p.speaker);
@@ -130,7 +129,7 @@ StepResult read_thought(Run& run) {
     return fail(run, kExitIoError, kThoughtDatabaseName, "cannot read", error);
 }
 
-// Step 8.
+// Step 4: the ANSI display.
 StepResult make_ansi_display(Run& run) {
     const Text& name = run.config.ansi_file_name;
     if (name.empty()) {
@@ -143,13 +142,20 @@ StepResult make_ansi_display(Run& run) {
         show_display_message(run, 17, unable_to_create(name));
         return std::nullopt;
     }
-    if (!write_ansi_display(*file, run.config, run.thought, kProductVersion, run.random, run.p.console, error)) {
+    const BbsType type = bbs_type_from_code(run.config.bbs_code);
+    const std::optional<ColorLayout> layout =
+        resolve_color_scheme(color_scheme_from_code(run.config.color_code), run.random);
+    if (!file->write(ansi_display_bytes(type, layout, run.thought, kProductVersion), error)) {
+        return fail(run, kExitIoError, name.view(), "cannot write", error);
+    }
+    show_bbs_status_line(run.p.console, type);
+    if (!file->commit(error)) {
         return fail(run, kExitIoError, name.view(), "cannot write", error);
     }
     return std::nullopt;
 }
 
-// Step 9.
+// Step 5: the ASCII display, and the end of the run.
 int make_ascii_display(Run& run) {
     const Text& name = run.config.ascii_file_name;
     if (name.empty()) {
@@ -163,7 +169,7 @@ int make_ascii_display(Run& run) {
         return kExitOk;
     }
     const BbsType type = bbs_type_from_code(run.config.bbs_code);
-    if (!write_ascii_display(*file, type, run.thought, kProductVersion, error)) {
+    if (!file->write(ascii_display_bytes(type, run.thought, kProductVersion), error)) {
         return fail(run, kExitIoError, name.view(), "cannot write", error);
     }
     run.p.console.move_cursor(1, 23);

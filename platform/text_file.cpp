@@ -4,6 +4,7 @@ namespace plume {
 namespace {
 
 constexpr char kEndOfFile = 26;
+constexpr std::string_view kLineEnd = "\r\n";
 
 // The next byte, or false at the end of the file (or on an error, which
 // `error` then holds and `failed` tells).
@@ -70,7 +71,12 @@ bool read_text_line(TextLineReader& reader, std::string& line, int& error) {
 }
 
 bool write_text_line(OutputFile& file, std::string_view text, int& error) {
-    return file.write(text, error) && file.write("\r\n", error);
+    return file.write(text, error) && file.write(kLineEnd, error);
+}
+
+void append_text_line(std::string& bytes, std::string_view text) {
+    bytes += text;
+    bytes += kLineEnd;
 }
 
 }  // namespace plume

@@ -32,5 +32,7 @@ TextLineReader make_text_line_reader(InputFile& file);
 bool read_text_line(TextLineReader& reader, std::string& line, int& error);
 
 bool write_text_line(OutputFile& file, std::string_view text, int& error);
+// The same line, added to bytes being made.
+void append_text_line(std::string& bytes, std::string_view text);
 
 }  // namespace plume

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "config/bbs_types.h"
+#include "config/color_schemes.h"
 #include "setup/selection_list.h"
 #include "support/text_helpers.h"
 #include "ui/color_text.h"
@@ -29,57 +32,6 @@ constexpr std::array<SelectionItem, 4> kFields = {{
     {"Display Color       :", "The color of the ANSI display file                      "},
 }};
 
-struct BbsChoice {
-    SelectionItem item;
-    std::string_view code;
-};
-
-constexpr std::array<BbsChoice, 7> kBbsChoices = {{
-    {{"Velta   ", "Velta from Korvane                                      "}, "VL"},
-    {{"Spitfire", "Spitfire from Buffalo Creek Software                    "}, "SF"},
-    {{"PCboard ", "PCboard from Clark Development Company, Inc.            "}, "PCB"},
-    {{"Renegade", "Renegade from Quellmarsh                                "}, "RG"},
-    {{"Telegard", "Telegard from Dovecraft                                 "}, "TG"},
-    {{"Wildcat!", "Wildcat! from Mustang Software, Inc.                    "}, "WC"},
-    {{"UNLISTED", "Unlisted BBS Software type                              "}, "NONE"},
-}};
-
-struct CodeName {
-    std::string_view code;
-    std::string_view name;
-};
-
-constexpr std::string_view kNoneName = "None                         ";
-
-constexpr std::array<CodeName, 7> kBbsNames = {{
-    {"NONE", "None                         "},
-    {"VL", "Velta                        "},
-    {"SF", "Spitfire                     "},
-    {"PCB", "PCboard                      "},
-    {"RG", "Renegade                     "},
-    {"TG", "Telegard                     "},
-    {"WC", "Wildcat!                     "},
-}};
-
-constexpr std::array<CodeName, 5> kColorNames = {{
-    {"1", "White                        "},
-    {"2", "Blue                         "},
-    {"3", "Red                          "},
-    {"4", "Purple                       "},
-    {"5", "Ramdom Colors                "},
-}};
-
-template <std::size_t N>
-std::string_view look_up_name(const std::array<CodeName, N>& table, const Text& code) {
-    const Text upper = upper_case_copy(code);
-    for (const CodeName& entry : table) {
-        if (upper == entry.code) {
-            return entry.name;
-        }
-    }
-    return kNoneName;
-}
-
 struct Editor {
     SetupContext& setup;
     bool changed = false;
@@ -95,7 +47,7 @@ void write_value(Ui& ui, Field field, std::string_view text) {
 
 void write_values(Editor& e) {
     Ui& ui = e.setup.ui;
-    const SetupConfig& c = e.setup.config;
+    const GeneratorConfig& c = e.setup.config;
     write_value(ui, kAnsiField, fit_visible_width(c.ansi_file_name, 35).view());
     write_value(ui, kAsciiField, fit_visible_width(c.ascii_file_name, 36).view());
     write_value(ui, kBbsField, bbs_type_name(c.bbs_code));
@@ -152,11 +104,12 @@ void cycle_color(Editor& e) {
 }  // namespace
 
 std::string_view bbs_type_name(const Text& code) {
-    return look_up_name(kBbsNames, code);
+    const std::string_view label = bbs_type_entry(bbs_type_from_code(code)).field_label;
+    return label.empty() ? bbs_type_entry(BbsType::None).field_label : label;
 }
 
 std::string_view color_scheme_name(const Text& code) {
-    return look_up_name(kColorNames, code);
+    return color_scheme_entry(color_scheme_from_code(code)).field_label;
 }
 
 Text next_color_code(const Text& code) {
@@ -186,14 +139,18 @@ bool pick_bbs_type(SetupContext& setup) {
     Ui& ui = setup.ui;
     ScreenSave save;
     open_window(ui.screen, save, kPickWindow);
-    std::array<SelectionItem, kBbsChoices.size()> items{};
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i] = kBbsChoices[i].item;
+    std::vector<SelectionItem> items;
+    std::vector<std::string_view> codes;
+    for (const BbsTypeEntry& entry : bbs_types()) {
+        if (!entry.pick_label.empty()) {
+            items.push_back(SelectionItem{entry.pick_label, entry.pick_help});
+            codes.push_back(entry.code);
+        }
     }
     SelectionList list{items, ui.screen.area};
     bool replaced = false;
     run_selection_list(ui, list, [&](int item) {
-        const std::string_view code = kBbsChoices[static_cast<std::size_t>(item - 1)].code;
+        const std::string_view code = codes[static_cast<std::size_t>(item - 1)];
         if (!(setup.config.bbs_code == code)) {
             setup.config.bbs_code = Text(code);
             replaced = true;

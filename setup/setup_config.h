@@ -1,28 +1,18 @@
-// PLUME.CFG as the setup program reads and writes it: four values held
+// PLUME.CFG as the setup program opens and saves it: the four values held
 // exactly as read (no trimming, letter case kept).
 #pragma once
 
-#include <string_view>
-
+#include "config/config_file.h"
 #include "platform/file_system.h"
-#include "support/short_string.h"
 
 namespace plume {
 
-struct SetupConfig {
-    Text ansi_file_name;
-    Text ascii_file_name;
-    Text bbs_code;
-    Text color_code;
-};
-
-inline constexpr std::string_view kSetupConfigName = "PLUME.CFG";
-
 // Reads at most seven lines and keeps the first four; false (and four
-// empty values) when the file cannot be opened.
-bool read_setup_config(FileSystem& files, SetupConfig& config);
+// empty values) when the file cannot be opened. A read that fails part way
+// keeps what was read before it.
+bool read_setup_config(FileSystem& files, GeneratorConfig& config);
 // Four CR LF lines, replacing the old file whole; false when that failed,
 // and then the old file is as it was.
-bool write_setup_config(FileSystem& files, const SetupConfig& config);
+bool write_setup_config(FileSystem& files, const GeneratorConfig& config);
 
 }  // namespace plume

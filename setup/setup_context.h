@@ -11,7 +11,7 @@ namespace plume {
 struct SetupContext {
     Ui& ui;
     FileSystem& files;
-    SetupConfig config;
+    GeneratorConfig config;
 };
 
 }  // namespace plume

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "generator/ansi_display.h"
+#include "generator/bbs_codes.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/memory/memory_console.h"
-#include "platform/memory/memory_file_system.h"
 #include "test_support.h"
 
 namespace plume {
@@ -238,15 +238,9 @@ Expected expected_screen(const Picture& p, std::string_view thought) {
 }
 
 std::string ansi_display(const std::string& color_code, std::string_view thought, const std::string& bbs = "PCB") {
-    MemoryFileSystem files;
-    TextScreen console_screen;
-    MemoryConsole console(console_screen);
     RandomGenerator random;
-    GeneratorConfig config{Text("x.ans"), Text("x.asc"), Text(bbs), Text(color_code)};
-    int error = 0;
-    auto file = files.create_output("OUT", error);
-    EXPECT_TRUE(write_ansi_display(*file, config, ThoughtRecord(thought), "2.20", random, console, error));
-    return files.find("OUT")->bytes;
+    const std::optional<ColorLayout> layout = resolve_color_scheme(color_scheme_from_code(Text(color_code)), random);
+    return ansi_display_bytes(bbs_type_from_code(Text(bbs)), layout, ThoughtRecord(thought), "2.20");
 }
 
 // Visible equality: the character, the background, and the text colour of
@@ -368,17 +362,12 @@ TEST(AnsiDisplay, ThoughtBytesAreWrittenUnchanged) {
 }
 
 TEST(AnsiDisplay, ShowsThePackageLineOnTheConsole) {
-    MemoryFileSystem files;
     TextScreen screen;
     MemoryConsole console(screen);
-    RandomGenerator random;
-    GeneratorConfig config{Text("a"), Text("b"), Text("ra"), Text("1")};
-    int error = 0;
-    auto file = files.create_output("OUT", error);
-    ASSERT_TRUE(write_ansi_display(*file, config, ThoughtRecord("x"), "2.20", random, console, error));
+    show_bbs_status_line(console, BbsType::RaBbs);
     EXPECT_EQ(row_text(screen, 7, 5, 38), " Adding R. A. BBS Features!       ");
     EXPECT_EQ(read_cell(screen, 5, 7).attribute & 0x0F, 15);
-    const std::string& bytes = files.find("OUT")->bytes;
+    const std::string bytes = ansi_display("1", "x", "ra");
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "\x01\r\n");
 }
 

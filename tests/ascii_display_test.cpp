@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "generator/ascii_display.h"
-#include "platform/memory/memory_file_system.h"
 
 namespace plume {
 namespace {
 
 std::string ascii_display(BbsType type, std::string_view thought) {
-    MemoryFileSystem files;
-    int error = 0;
-    auto file = files.create_output("OUT", error);
-    EXPECT_TRUE(write_ascii_display(*file, type, ThoughtRecord(thought), "2.20", error));
-    EXPECT_TRUE(file->commit(error));
-    return files.find("OUT")->bytes;
+    return ascii_display_bytes(type, ThoughtRecord(thought), "2.20");
 }
 
 std::string box_lines() {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "generator/generator_config.h"
+#include "config/bbs_types.h"
+#include "config/color_schemes.h"
+#include "config/config_file.h"
 #include "platform/memory/memory_file_system.h"
 #include "setup/setup_config.h"
 
@@ -13,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plume::MemoryFileSystem files;
     files.add_file("PLUME.CFG", std::string(reinterpret_cast<const char*>(data), size));
     int error = 0;
-    auto file = files.open_input(plume::kGeneratorConfigName, error);
+    auto file = files.open_input(plume::kGeneratorReading.file_name, error);
     plume::GeneratorConfig config;
-    if (!file || !plume::read_generator_config(*file, config, error)) {
+    if (!file || !plume::read_config(*file, plume::kGeneratorReading, config, error)) {
         std::abort();
     }
     for (const plume::Text* value :
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     plume::bbs_type_from_code(config.bbs_code);
     plume::color_scheme_from_code(config.color_code);
-    plume::SetupConfig setup;
+    plume::GeneratorConfig setup;
     if (!plume::read_setup_config(files, setup)) {
         std::abort();
     }

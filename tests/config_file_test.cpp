@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
-#include "generator/generator_config.h"
+#include "config/bbs_types.h"
+#include "config/color_schemes.h"
+#include "config/config_file.h"
 #include "platform/memory/memory_file_system.h"
 
 namespace plume {
 namespace {
 
-GeneratorConfig read_config(const std::string& bytes) {
+GeneratorConfig read_with(const ConfigReading& reading, const std::string& bytes) {
     MemoryFileSystem files;
     files.add_file("PLUME.CFG", bytes);
     int error = 0;
-    auto file = files.open_input(kGeneratorConfigName, error);
+    auto file = files.open_input(reading.file_name, error);
     EXPECT_TRUE(file);
     GeneratorConfig config;
-    EXPECT_TRUE(read_generator_config(*file, config, error));
+    EXPECT_TRUE(read_config(*file, reading, config, error));
     return config;
+}
+
+GeneratorConfig read_config(const std::string& bytes) {
+    return read_with(kGeneratorReading, bytes);
 }
 
 TEST(ReadGeneratorConfig, SmallFiles) {
@@ -52,6 +58,37 @@ TEST(ReadGeneratorConfig, LoneLineFeedsMakeOneLongLine) {
     EXPECT_TRUE(config.ascii_file_name.empty());
     EXPECT_TRUE(config.bbs_code.empty());
     EXPECT_TRUE(config.color_code.empty());
+}
+
+// The setup program keeps every value as written: blanks, letter case.
+TEST(ReadSetupConfig, ValuesAsWritten) {
+    const GeneratorConfig config = read_with(kSetupReading, "  a.ans  \r\n\ta.asc \r\n sf \r\n 3 \r\nx\r\n");
+    EXPECT_EQ(config.ansi_file_name.to_string(), "  a.ans  ");
+    EXPECT_EQ(config.ascii_file_name.to_string(), "\ta.asc ");
+    EXPECT_EQ(config.bbs_code.to_string(), " sf ");
+    EXPECT_EQ(config.color_code.to_string(), " 3 ");
+}
+
+// Values never carry over from an earlier reading.
+TEST(ReadConfig, StartsFromEmptyValues) {
+    MemoryFileSystem files;
+    files.add_file("PLUME.CFG", "a\r\nb\r\n");
+    int error = 0;
+    auto file = files.open_input("PLUME.CFG", error);
+    GeneratorConfig config{Text("old.ans"), Text("old.asc"), Text("PCB"), Text("2")};
+    ASSERT_TRUE(read_config(*file, kSetupReading, config, error));
+    EXPECT_EQ(config.ansi_file_name.to_string(), "a");
+    EXPECT_TRUE(config.bbs_code.empty());
+    EXPECT_TRUE(config.color_code.empty());
+}
+
+TEST(WriteConfig, FourCrLfLinesAsHeld) {
+    MemoryFileSystem files;
+    int error = 0;
+    auto file = files.create_output("PLUME.CFG", error);
+    ASSERT_TRUE(write_config(*file, GeneratorConfig{Text(" a "), Text("b"), Text("pcb"), Text("")}, error));
+    ASSERT_TRUE(file->commit(error));
+    EXPECT_EQ(files.find("PLUME.CFG")->bytes, " a \r\nb\r\npcb\r\n\r\n");
 }
 
 TEST(CodeMapping, BbsTypes) {

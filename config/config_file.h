@@ -1,0 +1,42 @@
+// PLUME.CFG, the one file the two programs share: four values, one per
+// line (the ANSI display file, the ASCII display file, the BBS type code
+// and the colour scheme code). Both programs read it, each by its own
+// rules; the setup program writes it.
+#pragma once
+
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "support/short_string.h"
+
+namespace plume {
+
+struct GeneratorConfig {
+    Text ansi_file_name;
+    Text ascii_file_name;
+    Text bbs_code;
+    Text color_code;
+};
+
+// What tells the two programs' readings apart.
+struct ConfigReading {
+    std::string_view file_name;  // names resolve without regard to letter case
+    int lines_read;              // the lines after the fourth mean nothing
+    bool trim_blanks;            // blanks (byte 32) cut at both ends of each value
+};
+
+inline constexpr ConfigReading kGeneratorReading{.file_name = "PLUME.cfg", .lines_read = 5, .trim_blanks = true};
+inline constexpr ConfigReading kSetupReading{.file_name = "PLUME.CFG", .lines_read = 7, .trim_blanks = false};
+// The name the setup program writes.
+inline constexpr std::string_view kConfigFileName = kSetupReading.file_name;
+
+// Reads an opened PLUME.CFG into four values that start empty; a value
+// past the end of the file stays empty. False with `error` set when a read
+// failed; the values read before it stand.
+bool read_config(InputFile& file, const ConfigReading& reading, GeneratorConfig& config, int& error);
+
+// The four values as CR LF lines, exactly as held (no trimming, letter
+// case kept); the caller completes the file.
+bool write_config(OutputFile& file, const GeneratorConfig& config, int& error);
+
+}  // namespace plume
