@@ -19,8 +19,7 @@ Text value_of(const std::string& line, const ConfigReading& reading) {
 
 bool read_config(InputFile& file, const ConfigReading& reading, GeneratorConfig& config, int& error) {
     config = GeneratorConfig{};
-    Text* values[kValueCount] = {&config.ansi_file_name, &config.ascii_file_name, &config.bbs_code,
-                                 &config.color_code};
+    Text* values[kValueCount] = {&config.ansi_file_name, &config.ascii_file_name, &config.bbs_code, &config.color_code};
     TextLineReader reader = make_text_line_reader(file);
     std::string line;
     for (int i = 0; i < reading.lines_read && !reader.at_end; ++i) {

@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "config/config_file.h"
 #include "generator/ansi_display.h"
 #include "generator/ascii_display.h"
 #include "generator/banner.h"
 #include "generator/bbs_codes.h"
-#include "config/config_file.h"
-#include "platform/pc_colors.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
+#include "platform/pc_colors.h"
 #include "support/console_helpers.h"
 
 namespace plume {

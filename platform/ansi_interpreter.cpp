@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/pc_colors.h"
+
 namespace plume {
 namespace {
 
 constexpr char kEscape = 0x1B;
 constexpr int kParameterLimit = 9999;
-
-// SGR colour numbers run black, red, green, yellow, blue, magenta, cyan,
-// white; PC colour numbers swap red with blue and yellow with cyan.
-constexpr std::array<int, 8> kSgrToPcColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int parameter_or(const AnsiInterpreter& s, int index, int fallback) {
     if (index >= s.parameter_count || s.parameters[index] == 0) {
@@ -21,8 +19,7 @@ int parameter_or(const AnsiInterpreter& s, int index, int fallback) {
 }
 
 void update_attribute(TextScreen& screen, const AnsiInterpreter& s) {
-    screen.attribute =
-        static_cast<std::uint8_t>((s.blink ? 0x80 : 0) | (s.background << 4) | (s.foreground + (s.bold ? 8 : 0)));
+    screen.attribute = pc::attribute_of(s.foreground + (s.bold ? pc::kBright : 0), s.background, s.blink);
 }
 
 void clamp_cursor(TextScreen& screen) {
@@ -89,9 +86,9 @@ void apply_sgr_parameter(AnsiInterpreter& s, int p) {
     } else if (p == 5) {
         s.blink = true;
     } else if (p >= 30 && p <= 37) {
-        s.foreground = kSgrToPcColor[static_cast<std::size_t>(p - 30)];
+        s.foreground = pc::pc_color_of_ansi(p - 30);
     } else if (p >= 40 && p <= 47) {
-        s.background = kSgrToPcColor[static_cast<std::size_t>(p - 40)];
+        s.background = pc::pc_color_of_ansi(p - 40);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/pc_colors.h"
+
 namespace plume {
 namespace {
 
@@ -17,9 +19,6 @@ constexpr std::array<ControlEntry, 5> kControls = {{
     {TerminalControl::ResetAttributes, "\x1b[0m"},
     {TerminalControl::Bell, "\a"},
 }};
-
-// PC colour numbers in SGR order: blue and red, cyan and brown swap places.
-constexpr std::array<int, 8> kPcToSgrColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -38,9 +37,8 @@ std::string cursor_position_sequence(int column, int row) {
 
 std::string text_color_sequence(int pc_color) {
     const int color = pc_color & 0x0F;
-    const char* intensity = color >= 8 ? "1" : "22";
-    return std::string("\x1b[") + intensity + ";3" +
-           std::to_string(kPcToSgrColor[static_cast<std::size_t>(color & 7)]) + "m";
+    const char* intensity = color >= pc::kBright ? "1" : "22";
+    return std::string("\x1b[") + intensity + ";3" + std::to_string(pc::ansi_color_of(color)) + "m";
 }
 
 }  // namespace plume

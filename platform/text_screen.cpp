@@ -1,5 +1,7 @@
 #include "platform/text_screen.h"
 
+#include "platform/pc_colors.h"
+
 namespace plume {
 namespace {
 
@@ -53,13 +55,12 @@ void set_active_area(TextScreen& screen, ScreenRect area) {
 }
 
 void set_text_color(TextScreen& screen, int color) {
-    const int foreground = color & 0x0F;
-    const int blink = (color & 0x10) ? 0x80 : 0;
-    screen.attribute = static_cast<std::uint8_t>((screen.attribute & 0x70) | blink | foreground);
+    const bool blink = (color & 0x10) != 0;  // 16 to 31
+    screen.attribute = pc::attribute_of(color, pc::background_of(screen.attribute), blink);
 }
 
 void set_background(TextScreen& screen, int color) {
-    screen.attribute = static_cast<std::uint8_t>((screen.attribute & 0x8F) | ((color & 0x07) << 4));
+    screen.attribute = pc::attribute_of(pc::text_color_of(screen.attribute), color, pc::is_blinking(screen.attribute));
 }
 
 void move_cursor(TextScreen& screen, int column, int row) {

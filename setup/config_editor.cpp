@@ -16,8 +16,8 @@
 namespace plume {
 namespace {
 
-constexpr WindowFrame kEditorWindow{10, 11, 70, 18, 3, 0, 8, "Edit Configuration", true};
-constexpr WindowFrame kPickWindow{40, 9, 52, 19, 3, 0, 8, "BBS", true};
+constexpr WindowFrame kEditorWindow = standard_window(10, 11, 70, 18, "Edit Configuration");
+constexpr WindowFrame kPickWindow = standard_window(40, 9, 52, 19, "BBS");
 
 constexpr int kValueColumn = 24;
 constexpr int kMaxFileName = 78;
@@ -38,10 +38,9 @@ struct Editor {
 };
 
 void write_value(Ui& ui, Field field, std::string_view text) {
-    set_active_area(ui.screen,
-                    ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1, kEditorWindow.y2 - 1});
+    set_active_area(ui.screen, frame_interior(kEditorWindow));
     move_cursor(ui.screen, kValueColumn, field + 1);
-    set_colors(ui.screen, 3, 0);
+    set_colors(ui.screen, pc::kCyan, pc::kBlack);
     write_text(ui.screen, text);
 }
 
@@ -57,17 +56,17 @@ void write_values(Editor& e) {
 void edit_file_name(Editor& e, Field field) {
     Ui& ui = e.setup.ui;
     move_cursor(ui.screen, 2, field + 1);
-    set_colors(ui.screen, 7, 0);
+    set_colors(ui.screen, pc::kLightGrey, pc::kBlack);
     write_text(ui.screen, kFields[static_cast<std::size_t>(field - 1)].text);
     move_cursor(ui.screen, 22, field + 1);
-    set_colors(ui.screen, 9, 0);
+    set_colors(ui.screen, pc::kLightBlue, pc::kBlack);
     write_text(ui.screen, ">");
     move_cursor(ui.screen, kValueColumn, field + 1);
     LineEditorOptions& o = ui.editor;
-    o.active_fg = 15;
-    o.active_bg = 1;
-    o.idle_fg = 3;
-    o.idle_bg = 0;
+    o.active_fg = pc::kWhite;
+    o.active_bg = pc::kBlue;
+    o.idle_fg = pc::kCyan;
+    o.idle_bg = pc::kBlack;
     o.upper_case = true;
     o.numeric_only = false;
     o.visible_width = 35;
@@ -86,7 +85,7 @@ void edit_file_name(Editor& e, Field field) {
 void choose_bbs_type(Editor& e) {
     Ui& ui = e.setup.ui;
     WindowFrame dimmed = kEditorWindow;
-    dimmed.frame_color = 8;
+    dimmed.frame_color = pc::kDarkGrey;
     repaint_frame_dimmed(ui.screen, dimmed);
     if (pick_bbs_type(e.setup)) {
         e.changed = true;
@@ -169,12 +168,11 @@ void edit_configuration(SetupContext& setup) {
     open_window(ui.screen, save, kEditorWindow);
     for (int field = kAnsiField; field <= kColorField; ++field) {
         move_cursor(ui.screen, 2, field + 1);
-        set_colors(ui.screen, 7, 0);
+        set_colors(ui.screen, pc::kLightGrey, pc::kBlack);
         write_text(ui.screen, kFields[static_cast<std::size_t>(field - 1)].text);
     }
     write_values(e);
-    SelectionList list{
-        kFields, ScreenRect{kEditorWindow.x1 + 1, kEditorWindow.y1 + 1, kEditorWindow.x2 - 1, kEditorWindow.y2 - 1}};
+    SelectionList list{kFields, frame_interior(kEditorWindow)};
     run_selection_list(ui, list, [&](int item) {
         switch (item) {
             case kAnsiField:

@@ -14,8 +14,8 @@ constexpr std::array<SelectionItem, 2> kMenuItems = {{
     {"About Plumewhistler", "Show the version and the makers of Plumewhistler"},
 }};
 
-constexpr WindowFrame kMenuWindow{29, 10, 51, 15, 3, 0, 8, "Plumewhistler", true};
-constexpr WindowFrame kAboutWindow{5, 8, 76, 20, 3, 0, 8, "About Plumewhistler", true};
+constexpr WindowFrame kMenuWindow = standard_window(29, 10, 51, 15, "Plumewhistler");
+constexpr WindowFrame kAboutWindow = standard_window(5, 8, 76, 20, "About Plumewhistler");
 
 // The about box's lines: 43, 67 and 54 columns.
 constexpr std::string_view kAboutTitle = "                        Plumewhistler v2.20";
@@ -27,14 +27,14 @@ static_assert(kAboutCredit.size() == 54);
 
 void clear_status_row(TextScreen& screen) {
     set_active_area(screen, ScreenRect{});
-    set_colors(screen, 14, 0);
-    move_cursor(screen, 1, 25);
+    set_colors(screen, pc::kYellow, pc::kBlack);
+    move_cursor(screen, 1, kScreenRows);
     clear_to_end_of_row(screen);
 }
 
 void write_at(TextScreen& screen, int column, int row, int fg, std::string_view text) {
     move_cursor(screen, column, row);
-    set_colors(screen, fg, 0);
+    set_colors(screen, fg, pc::kBlack);
     write_text(screen, text);
 }
 
@@ -42,7 +42,7 @@ void write_at(TextScreen& screen, int column, int row, int fg, std::string_view 
 template <typename SubScreen>
 void run_dimmed(Ui& ui, SubScreen sub_screen) {
     WindowFrame dimmed = kMenuWindow;
-    dimmed.frame_color = 8;
+    dimmed.frame_color = pc::kDarkGrey;
     repaint_frame_dimmed(ui.screen, dimmed);
     sub_screen();
     repaint_frame_normal(ui.screen, kMenuWindow);
@@ -55,9 +55,9 @@ void show_about_box(Ui& ui) {
     write_text(ui.screen, "Press any key to continue...");
     ScreenSave save;
     open_window(ui.screen, save, kAboutWindow);
-    write_at(ui.screen, 2, 2, 14, kAboutTitle);
-    write_at(ui.screen, 2, 4, 11, kAboutNotice);
-    write_at(ui.screen, 2, 9, 3, kAboutCredit);
+    write_at(ui.screen, 2, 2, pc::kYellow, kAboutTitle);
+    write_at(ui.screen, 2, 4, pc::kLightCyan, kAboutNotice);
+    write_at(ui.screen, 2, 9, pc::kCyan, kAboutCredit);
     ui.keyboard.read_key();
     // The second code of an extended key and keys typed ahead go too.
     while (ui.keyboard.key_pressed()) {

@@ -16,7 +16,7 @@ static_assert(kNotice.size() == 66);
 
 void draw_backdrop(TextScreen& screen) {
     set_active_area(screen, ScreenRect{});
-    set_colors(screen, 7, 0);
+    set_colors(screen, pc::kLightGrey, pc::kBlack);
     clear_area(screen);
     const std::string shade(79, '\xB0');
     for (int row = 1; row <= 24; ++row) {
@@ -25,9 +25,19 @@ void draw_backdrop(TextScreen& screen) {
 }
 
 void draw_title_panel(TextScreen& screen) {
-    draw_panel(screen, 1, 1, 78, 4, 1, 3, 0, 11, "");
+    draw_panel(screen, PanelFrame{
+                           .x1 = 1,
+                           .y1 = 1,
+                           .x2 = 78,
+                           .y2 = 4,
+                           .style = 1,
+                           .background = pc::kCyan,
+                           .upper_left_color = pc::kBlack,
+                           .lower_right_color = pc::kLightCyan,
+                           .caption = "",
+                       });
     move_cursor(screen, 3, 2);
-    set_colors(screen, 15, 3);
+    set_colors(screen, pc::kWhite, pc::kCyan);
     write_text(screen, "Plumewhistler Setup v" + std::string(kProductVersion));
     move_cursor(screen, 3, 3);
     write_text(screen, kNotice);
@@ -50,7 +60,7 @@ int run_setup(Ui& ui, FileSystem& files) {
 
     restore_screen_area(ui.screen, whole_screen);
     move_cursor(ui.screen, 1, start_row);
-    set_colors(ui.screen, 7, 0);
+    set_colors(ui.screen, pc::kLightGrey, pc::kBlack);
     set_cursor_visible(ui.screen, true);
     return 0;
 }

@@ -36,7 +36,7 @@ TEST(Windows, OpenAndCloseLeavesEveryCellAsBefore) {
     TextScreen screen = patterned_screen();
     const TextScreen before = screen;
     ScreenSave save;
-    open_window(screen, save, WindowFrame{10, 11, 70, 18, 3, 0, 8, "Edit Configuration", true});
+    open_window(screen, save, standard_window(10, 11, 70, 18, "Edit Configuration"));
     EXPECT_NE(screen.cells, before.cells);
     restore_screen_area(screen, save);
     EXPECT_EQ(screen.cells, before.cells);
@@ -51,7 +51,7 @@ TEST(Windows, Style8FrameWithTitleAndShadow) {
     TextScreen screen = patterned_screen();
     const TextScreen before = screen;
     ScreenSave save;
-    open_window(screen, save, WindowFrame{10, 11, 70, 18, 3, 0, 8, "Edit Configuration", true});
+    open_window(screen, save, standard_window(10, 11, 70, 18, "Edit Configuration"));
     const std::uint8_t frame = 0x03;
     EXPECT_EQ(read_cell(screen, 10, 11), (Cell{213, frame}));
     EXPECT_EQ(read_cell(screen, 11, 11), (Cell{205, frame}));
@@ -107,7 +107,18 @@ TEST(Windows, FrameStylesAndAreas) {
     for (const Case& c : cases) {
         TextScreen screen = patterned_screen();
         ScreenSave save;
-        open_window(screen, save, WindowFrame{1, 1, 8, 4, 15, 1, c.style, "", false});
+        open_window(screen, save,
+                    WindowFrame{
+                        .x1 = 1,
+                        .y1 = 1,
+                        .x2 = 8,
+                        .y2 = 4,
+                        .frame_color = pc::kWhite,
+                        .background = pc::kBlue,
+                        .frame_style = c.style,
+                        .title = "",
+                        .shadow = false,
+                    });
         EXPECT_EQ(row_text(screen, 1, 1, 8), c.top) << c.style;
         EXPECT_EQ(read_cell(screen, 1, 2), (Cell{c.vertical, 0x1F})) << c.style;
         EXPECT_EQ(screen.area.left, c.area_left) << c.style;
@@ -118,7 +129,7 @@ TEST(Windows, FrameStylesAndAreas) {
 TEST(Windows, DimmedThenNormalRepaintKeepsTheInterior) {
     TextScreen screen;
     ScreenSave save;
-    const WindowFrame frame{29, 10, 51, 15, 3, 0, 8, "Plumewhistler", true};
+    const WindowFrame frame = standard_window(29, 10, 51, 15, "Plumewhistler");
     open_window(screen, save, frame);
     move_cursor(screen, 2, 2);
     write_text(screen, "interior");
@@ -138,7 +149,17 @@ TEST(Windows, DimmedThenNormalRepaintKeepsTheInterior) {
 TEST(Windows, PanelStaysWithinItsCells) {
     TextScreen screen = patterned_screen();
     const TextScreen before = screen;
-    draw_panel(screen, 1, 1, 78, 4, 1, 3, 0, 11, "");
+    draw_panel(screen, PanelFrame{
+                           .x1 = 1,
+                           .y1 = 1,
+                           .x2 = 78,
+                           .y2 = 4,
+                           .style = 1,
+                           .background = pc::kCyan,
+                           .upper_left_color = pc::kBlack,
+                           .lower_right_color = pc::kLightCyan,
+                           .caption = "",
+                       });
     EXPECT_EQ(read_cell(screen, 1, 1), (Cell{218, 0x30}));
     EXPECT_EQ(read_cell(screen, 2, 1), (Cell{196, 0x30}));
     EXPECT_EQ(read_cell(screen, 78, 1), (Cell{191, 0x3B}));
@@ -167,11 +188,33 @@ TEST(Windows, PanelStaysWithinItsCells) {
 
 TEST(Windows, PanelCaptionRow) {
     TextScreen screen;
-    draw_panel(screen, 1, 1, 10, 5, 2, 1, 15, 9, "abcd");  // W = 6: three blanks each side
+    // W = 6: three blanks each side
+    draw_panel(screen, PanelFrame{
+                           .x1 = 1,
+                           .y1 = 1,
+                           .x2 = 10,
+                           .y2 = 5,
+                           .style = 2,
+                           .background = pc::kBlue,
+                           .upper_left_color = pc::kWhite,
+                           .lower_right_color = pc::kLightBlue,
+                           .caption = "abcd",
+                       });
     EXPECT_EQ(row_text(screen, 5, 1, 10), "   abcd   ");
     EXPECT_EQ(read_cell(screen, 4, 5).attribute, 0x18);
     EXPECT_EQ(read_cell(screen, 1, 4), (Cell{192, 0x1F}));
-    draw_panel(screen, 1, 1, 9, 5, 2, 1, 15, 9, "abcd");  // W = 5: one blank on the left
+    // W = 5: one blank on the left
+    draw_panel(screen, PanelFrame{
+                           .x1 = 1,
+                           .y1 = 1,
+                           .x2 = 9,
+                           .y2 = 5,
+                           .style = 2,
+                           .background = pc::kBlue,
+                           .upper_left_color = pc::kWhite,
+                           .lower_right_color = pc::kLightBlue,
+                           .caption = "abcd",
+                       });
     EXPECT_EQ(row_text(screen, 5, 1, 9), " abcd    ");
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/pc_colors.h"
+
 namespace plume {
 namespace {
 
@@ -71,16 +73,17 @@ std::optional<ColorCode> color_code_at(std::string_view text, std::size_t index)
 }
 
 std::uint8_t color_code_attribute(ColorCode code) {
-    const int background = code.background <= 7 ? code.background : 0;
+    constexpr int kBlinkOffset = pc::kColorCount;  // 16 to 31: 0 to 15 blinking
+    const int background = code.background < pc::kBackgroundCount ? code.background : pc::kBlack;
     int foreground = code.foreground;
-    int blink = 0;
-    if (foreground >= 16 && foreground <= 31) {
-        foreground -= 16;
-        blink = 0x80;
-    } else if (foreground > 31) {
-        foreground = 7;
+    bool blink = false;
+    if (foreground >= kBlinkOffset && foreground < kBlinkOffset + pc::kColorCount) {
+        foreground -= kBlinkOffset;
+        blink = true;
+    } else if (foreground >= kBlinkOffset + pc::kColorCount) {
+        foreground = pc::kLightGrey;
     }
-    return static_cast<std::uint8_t>(blink | (background << 4) | foreground);
+    return pc::attribute_of(foreground, background, blink);
 }
 
 std::size_t visible_length(std::string_view text) {

@@ -6,17 +6,15 @@
 namespace plume {
 namespace {
 
-constexpr int kFrameColor = 3;
-constexpr int kFrameStyle = 8;
-
+// Centred on column 40, rows 12 to 14, as wide as the text needs.
 WindowFrame message_box(std::string_view text, int right_extra) {
-    const int h = static_cast<int>(text.size()) / 2 + 3;
-    return WindowFrame{40 - h, 12, 40 + h + right_extra, 14, kFrameColor, 0, kFrameStyle, "", true};
+    const int half = static_cast<int>(text.size()) / 2 + 3;
+    return standard_window(40 - half, 12, 40 + half + right_extra, 14, "");
 }
 
 void write_box_text(Ui& ui, std::string_view text) {
     move_cursor(ui.screen, 2, 1);
-    set_colors(ui.screen, 12, 0);
+    set_colors(ui.screen, pc::kLightRed, pc::kBlack);
     write_text(ui.screen, text);
 }
 
@@ -31,7 +29,7 @@ bool ask_yes_no(Ui& ui, std::string_view question) {
     open_window(ui.screen, save, message_box(question, 1));
     write_box_text(ui, question);
     const int answer_column = cursor_column_in_area(ui.screen);
-    set_text_color(ui.screen, 11);
+    set_text_color(ui.screen, pc::kLightCyan);
     write_text(ui.screen, "Yes");
     std::uint8_t code = 0;
     do {
@@ -62,18 +60,18 @@ Text ask_color_sequence(Ui& ui) {
     ui.editor.visible_width = 0;
     ui.editor.insert_mode = false;
     ui.editor.esc_clears = true;
-    ui.editor.active_fg = 15;
-    ui.editor.active_bg = 1;
-    ui.editor.idle_fg = 3;
-    ui.editor.idle_bg = 0;
+    ui.editor.active_fg = pc::kWhite;
+    ui.editor.active_bg = pc::kBlue;
+    ui.editor.idle_fg = pc::kCyan;
+    ui.editor.idle_bg = pc::kBlack;
 
     ScreenSave save;
-    open_window(ui.screen, save, WindowFrame{28, 11, 52, 15, kFrameColor, 0, kFrameStyle, "Color", true});
+    open_window(ui.screen, save, standard_window(28, 11, 52, 15, "Color"));
     move_cursor(ui.screen, 2, 2);
-    set_colors(ui.screen, 3, 0);
+    set_colors(ui.screen, pc::kCyan, pc::kBlack);
     write_text(ui.screen, "Enter Sequence:");
     move_cursor(ui.screen, 2, 3);
-    set_colors(ui.screen, 9, 0);
+    set_colors(ui.screen, pc::kLightBlue, pc::kBlack);
     write_text(ui.screen, ">");
     ui.editor.numeric_only = true;
     Text value("070");

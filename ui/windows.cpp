@@ -3,12 +3,12 @@
 namespace plume {
 namespace {
 
-struct FrameStyle {
+struct FrameGlyphs {
     std::uint8_t top_left, top_right, bottom_left, bottom_right, vertical, horizontal;
 };
 
-// Styles 1 to 8; any other style is drawn in blanks.
-constexpr std::array<FrameStyle, 8> kFrameStyles = {{
+// The glyphs of styles 1 to 8; any other style is drawn in blanks.
+constexpr std::array<FrameGlyphs, kFrameDoubleHorizontal> kFrameGlyphs = {{
     {218, 191, 192, 217, 179, 196},  // 1 single
     {201, 187, 200, 188, 186, 205},  // 2 double
     {176, 176, 176, 176, 176, 176},  // 3 light shade
@@ -18,21 +18,19 @@ constexpr std::array<FrameStyle, 8> kFrameStyles = {{
     {214, 183, 211, 189, 186, 196},  // 7 double vertical
     {213, 184, 212, 190, 179, 205},  // 8 double horizontal
 }};
-constexpr FrameStyle kBlankFrame = {32, 32, 32, 32, 32, 32};
+constexpr FrameGlyphs kBlankFrame = {32, 32, 32, 32, 32, 32};
 
 constexpr std::uint8_t kTitleLeft = 181;   // ╡
 constexpr std::uint8_t kTitleRight = 198;  // ╞
 
-const FrameStyle& frame_style(int style) {
-    if (style < 1 || style > 8) {
+const FrameGlyphs& frame_glyphs(int style) {
+    if (style < kFrameSingle || style > kFrameDoubleHorizontal) {
         return kBlankFrame;
     }
-    return kFrameStyles[static_cast<std::size_t>(style - 1)];
+    return kFrameGlyphs[static_cast<std::size_t>(style - kFrameSingle)];
 }
 
-std::uint8_t attribute_of(int text_color, int background) {
-    return static_cast<std::uint8_t>(((background & 7) << 4) | (text_color & 15));
-}
+using pc::attribute_of;
 
 void put(TextScreen& screen, int column, int row, std::uint8_t character, std::uint8_t attribute) {
     write_cell(screen, column, row, Cell{character, attribute});
@@ -45,7 +43,7 @@ void darken(TextScreen& screen, int column, int row) {
 }
 
 void draw_window_frame(TextScreen& screen, const WindowFrame& f, int title_fg, int title_bg) {
-    const FrameStyle& s = frame_style(f.frame_style);
+    const FrameGlyphs& s = frame_glyphs(f.frame_style);
     const std::uint8_t a = attribute_of(f.frame_color, f.background);
     const int title_length = static_cast<int>(f.title.size());
     set_active_area(screen, ScreenRect{});
@@ -93,11 +91,7 @@ void draw_window_frame(TextScreen& screen, const WindowFrame& f, int title_fg, i
         put(screen, column++, f.y1, kTitleRight, a);
         put(screen, column, f.y1, s.horizontal, a);
     }
-    if (f.frame_style <= 0) {
-        set_active_area(screen, ScreenRect{f.x1, f.y1, f.x2, f.y2});
-    } else {
-        set_active_area(screen, ScreenRect{f.x1 + 1, f.y1 + 1, f.x2 - 1, f.y2 - 1});
-    }
+    set_active_area(screen, frame_interior(f));
     set_colors(screen, f.frame_color, f.background);
 }
 
@@ -108,6 +102,13 @@ void repaint_frame(TextScreen& screen, const WindowFrame& frame, int title_fg, i
 }
 
 }  // namespace
+
+ScreenRect frame_interior(const WindowFrame& frame) {
+    if (frame.frame_style <= 0) {
+        return ScreenRect{frame.x1, frame.y1, frame.x2, frame.y2};
+    }
+    return ScreenRect{frame.x1 + 1, frame.y1 + 1, frame.x2 - 1, frame.y2 - 1};
+}
 
 void save_screen_area(const TextScreen& screen, ScreenSave& save, int x1, int y1, int x2, int y2) {
     save.x1 = static_cast<std::uint8_t>(x1);
@@ -124,7 +125,7 @@ void save_screen_area(const TextScreen& screen, ScreenSave& save, int x1, int y1
 
 void restore_screen_area(TextScreen& screen, const ScreenSave& save) {
     set_active_area(screen, ScreenRect{});
-    set_colors(screen, 14, 0);
+    set_colors(screen, pc::kYellow, pc::kBlack);
     std::size_t index = 0;
     for (int row = save.y1; row <= save.y2; ++row) {
         for (int column = save.x1; column <= save.x2 && index < save.cells.size(); ++column) {
@@ -138,19 +139,19 @@ void open_window(TextScreen& screen, ScreenSave& save, const WindowFrame& frame)
     set_active_area(screen, ScreenRect{frame.x1, frame.y1, frame.x2, frame.y2});
     set_colors(screen, frame.frame_color, frame.background);
     clear_area(screen);
-    draw_window_frame(screen, frame, 14, 1);
+    draw_window_frame(screen, frame, pc::kYellow, pc::kBlue);
 }
 
 void repaint_frame_dimmed(TextScreen& screen, const WindowFrame& frame) {
-    repaint_frame(screen, frame, 7, 0);
+    repaint_frame(screen, frame, pc::kLightGrey, pc::kBlack);
 }
 
 void repaint_frame_normal(TextScreen& screen, const WindowFrame& frame) {
-    repaint_frame(screen, frame, 14, 1);
+    repaint_frame(screen, frame, pc::kYellow, pc::kBlue);
 }
 
-void draw_panel(TextScreen& screen, int x1, int y1, int x2, int y2, int style, int background, int upper_left_color,
-                int lower_right_color, std::string_view caption) {
+void draw_panel(TextScreen& screen, const PanelFrame& panel) {
+    const auto [x1, y1, x2, y2, style, background, upper_left_color, lower_right_color, caption] = panel;
     const std::uint8_t upper = attribute_of(upper_left_color, background);
     const std::uint8_t lower = attribute_of(lower_right_color, background);
     const int last = style >= 2 ? y2 - 2 : y2 - 1;
@@ -182,13 +183,13 @@ void draw_panel(TextScreen& screen, int x1, int y1, int x2, int y2, int style, i
         const int room = (x2 - x1 + 1) - static_cast<int>(caption.size());
         int column = x1 + room / 2 - room % 2;
         for (char ch : caption) {
-            put(screen, column++, y2, static_cast<std::uint8_t>(ch), attribute_of(8, background));
+            put(screen, column++, y2, static_cast<std::uint8_t>(ch), attribute_of(pc::kDarkGrey, background));
         }
     }
     for (int column = x1 + 1; column <= x2 + 1; ++column) {
         darken(screen, column, y2 + 1);
     }
-    set_text_color(screen, 7);
+    set_text_color(screen, pc::kLightGrey);
 }
 
 void set_colors(TextScreen& screen, int text_color, int background) {

@@ -5,17 +5,17 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/pc_colors.h"
 
 namespace plume {
 namespace {
 
-// PC colour numbers in curses order: PC counts blue as 1 and red as 4,
-// cyan as 3 and brown as 6.
-constexpr std::array<short, 8> kPcToCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// curses numbers its eight colours as ANSI does.
+static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 && COLOR_BLUE == 4 &&
+              COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7);
 
 int colors_of(ColorDepth depth) {
-    return depth == ColorDepth::Sixteen ? 16 : 8;
+    return depth == ColorDepth::Sixteen ? pc::kColorCount : pc::kBackgroundCount;
 }
 
 // Pair 0 is the terminal's own; ours count from 1.
@@ -26,7 +26,7 @@ int pair_number(int fg, int bg, ColorDepth depth) {
 }  // namespace
 
 short curses_color(int pc_color) {
-    return static_cast<short>(kPcToCursesColor[static_cast<std::size_t>(pc_color & 7)] + (pc_color >= 8 ? 8 : 0));
+    return static_cast<short>(pc::ansi_color_of(pc_color) + (pc_color >= pc::kBright ? pc::kBright : 0));
 }
 
 std::vector<CursesPair> curses_pairs(ColorDepth depth, int pair_limit) {
@@ -34,7 +34,7 @@ std::vector<CursesPair> curses_pairs(ColorDepth depth, int pair_limit) {
     if (depth == ColorDepth::Monochrome) {
         return pairs;
     }
-    for (int bg = 0; bg < 8; ++bg) {
+    for (int bg = 0; bg < pc::kBackgroundCount; ++bg) {
         for (int fg = 0; fg < colors_of(depth); ++fg) {
             const int number = pair_number(fg, bg, depth);
             if (number < pair_limit) {
@@ -46,18 +46,18 @@ std::vector<CursesPair> curses_pairs(ColorDepth depth, int pair_limit) {
 }
 
 CursesLook curses_look(Cell cell, ColorDepth depth, int pair_limit) {
-    const int fg = cell.attribute & 0x0F;
-    const int bg = (cell.attribute >> 4) & 0x07;
-    CursesLook look{cp437_glyph(cell.character), 0, false, false, (cell.attribute & 0x80) != 0};
+    const int fg = pc::text_color_of(cell.attribute);
+    const int bg = pc::background_of(cell.attribute);
+    CursesLook look{cp437_glyph(cell.character), 0, false, false, pc::is_blinking(cell.attribute)};
     if (depth == ColorDepth::Monochrome) {
-        look.bold = fg >= 8;
+        look.bold = fg >= pc::kBright;
         look.reverse = bg != 0;
         return look;
     }
     int shown = fg;
     if (depth == ColorDepth::Eight) {
-        look.bold = fg >= 8;
-        shown = fg & 7;
+        look.bold = fg >= pc::kBright;
+        shown = fg % pc::kBright;
     }
     int number = pair_number(shown, bg, depth);
     if (number >= pair_limit) {

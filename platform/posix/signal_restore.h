@@ -16,9 +16,9 @@
 namespace plume {
 
 struct SignalRestore {
-    int output_fd = -1;           // where `bytes` are written
-    std::string_view bytes;       // copied when armed; at most 256 bytes
-    int mode_fd = -1;             // terminal whose mode comes back, or -1
+    int output_fd = -1;             // where `bytes` are written
+    std::string_view bytes;         // copied when armed; at most 256 bytes
+    int mode_fd = -1;               // terminal whose mode comes back, or -1
     const termios* mode = nullptr;  // copied when armed
 };
 

@@ -2,8 +2,8 @@
 // the terminal bell once; waits are real.
 #pragma once
 
-#include "platform/speaker.h"
 #include "platform/posix/terminal_device.h"
+#include "platform/speaker.h"
 
 namespace plume {
 
