@@ -81,16 +81,16 @@ StepResult read_configuration(Run& run) {
         error_beep(run.p.speaker);
         error_beep(run.p.speaker);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.CFG was not found!          ");
-        return kExitOk;
+        return EX_OK;
     }
     int error = 0;
     std::unique_ptr<InputFile> file = run.p.files.open_input(kGeneratorReading.file_name, error);
     if (!file) {
-        return fail(run, kExitIoError, kGeneratorReading.file_name, "cannot open", error);
+        return fail(run, EX_IOERR, kGeneratorReading.file_name, "cannot open", error);
     }
     show_step(run, 4, " Reading PLUME.CFG       ");
     if (!read_config(*file, kGeneratorReading, run.config, error)) {
-        return fail(run, kExitIoError, kGeneratorReading.file_name, "cannot read", error);
+        return fail(run, EX_IOERR, kGeneratorReading.file_name, "cannot read", error);
     }
     return std::nullopt;
 }
@@ -100,7 +100,7 @@ StepResult read_thought(Run& run) {
     if (!file_exists(run.p.files, kThoughtDatabaseName)) {
         error_beep(run.p.speaker);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.DAT was not found");
-        return kExitOk;
+        return EX_OK;
     }
     seed_random_from_clock(run.random, run.p.clock);
     show_step(run, 5, " Reading PLUME.DAT       ");
@@ -112,21 +112,21 @@ StepResult read_thought(Run& run) {
         run.p.console.write_text("*FATAL* error: PLUME.DAT missing or invalid!");
         run.p.console.write_line_end();
         error_beep(run.p.speaker);
-        return kExitOk;
+        return EX_OK;
     }
     std::uint64_t count = 0;
     if (!count_thoughts(database, count, error)) {
-        return fail(run, kExitIoError, kThoughtDatabaseName, "cannot get its size", error);
+        return fail(run, EX_IOERR, kThoughtDatabaseName, "cannot get its size", error);
     }
     switch (pick_thought(database, count, run.random, run.thought, error)) {
         case PickResult::Picked:
             return std::nullopt;
         case PickResult::NoCompleteRecord:
-            return fail(run, kExitDataError, kThoughtDatabaseName, "holds no complete 71-byte record", 0);
+            return fail(run, EX_DATAERR, kThoughtDatabaseName, "holds no complete 71-byte record", 0);
         case PickResult::ReadFailed:
             break;
     }
-    return fail(run, kExitIoError, kThoughtDatabaseName, "cannot read", error);
+    return fail(run, EX_IOERR, kThoughtDatabaseName, "cannot read", error);
 }
 
 // Step 4: the ANSI display.
@@ -146,11 +146,11 @@ StepResult make_ansi_display(Run& run) {
     const std::optional<ColorLayout> layout =
         resolve_color_scheme(color_scheme_from_code(run.config.color_code), run.random);
     if (!file->write(ansi_display_bytes(type, layout, run.thought, kProductVersion), error)) {
-        return fail(run, kExitIoError, name.view(), "cannot write", error);
+        return fail(run, EX_IOERR, name.view(), "cannot write", error);
     }
     show_bbs_status_line(run.p.console, type);
     if (!file->commit(error)) {
-        return fail(run, kExitIoError, name.view(), "cannot write", error);
+        return fail(run, EX_IOERR, name.view(), "cannot write", error);
     }
     return std::nullopt;
 }
@@ -160,24 +160,24 @@ int make_ascii_display(Run& run) {
     const Text& name = run.config.ascii_file_name;
     if (name.empty()) {
         show_display_message(run, 18, "Plumewhistler was unable to create your ASCII Display File");
-        return kExitOk;
+        return EX_OK;
     }
     int error = 0;
     std::unique_ptr<OutputFile> file = run.p.files.create_output(opened_name(name), error);
     if (!file) {
         show_display_message(run, 18, unable_to_create(name));
-        return kExitOk;
+        return EX_OK;
     }
     const BbsType type = bbs_type_from_code(run.config.bbs_code);
     if (!file->write(ascii_display_bytes(type, run.thought, kProductVersion), error)) {
-        return fail(run, kExitIoError, name.view(), "cannot write", error);
+        return fail(run, EX_IOERR, name.view(), "cannot write", error);
     }
     run.p.console.move_cursor(1, 23);
     set_cursor_visible(run.p.console, true);
     if (!file->commit(error)) {
-        return fail(run, kExitIoError, name.view(), "cannot write", error);
+        return fail(run, EX_IOERR, name.view(), "cannot write", error);
     }
-    return kExitOk;
+    return EX_OK;
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ int run_generator(GeneratorPlatform& platform) {
     platform.console.clear_screen();
     int error = 0;
     if (!platform.standard_output.write(banner_bytes(kProductVersion), error)) {
-        return fail(run, kExitIoError, "standard output", "cannot write the banner", error);
+        return fail(run, EX_IOERR, "standard output", "cannot write the banner", error);
     }
     for (StepResult (*step)(Run&) : {read_configuration, read_thought}) {
         if (const StepResult exit_code = step(run)) {

@@ -2,6 +2,8 @@
 // files, each step reported on the status panel.
 #pragma once
 
+#include <sysexits.h>
+
 #include <string_view>
 
 #include "platform/clock.h"
@@ -13,12 +15,9 @@
 
 namespace plume {
 
-// Exit codes: every end the run takes itself is 0, also after a reported
-// failure; a fatal file error is 74 (EX_IOERR), a database without one
-// complete record 65 (EX_DATAERR).
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitDataError = 65;
-inline constexpr int kExitIoError = 74;
+// Exit codes (sysexits.h): every end the run takes itself is EX_OK, also
+// after a reported failure; a fatal file error is EX_IOERR, a database
+// without one complete record EX_DATAERR.
 
 struct GeneratorPlatform {
     Console& console;

@@ -17,6 +17,9 @@ using ThoughtRecord = ShortString<70>;
 static_assert(sizeof(ThoughtRecord) == 71, "a record is its stored form");
 
 inline constexpr std::size_t kThoughtRecordSize = sizeof(ThoughtRecord);
+inline constexpr std::size_t kMaxThoughtLength = ThoughtRecord::capacity;
+// Record indexes are 16-bit signed numbers: 0 to 32,767.
+inline constexpr std::size_t kMaxThoughts = 32768;
 inline constexpr std::string_view kThoughtDatabaseName = "PLUME.DAT";
 
 struct ThoughtDatabase {

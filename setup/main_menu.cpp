@@ -1,9 +1,11 @@
 #include "setup/main_menu.h"
 
 #include <array>
+#include <string>
 
 #include "setup/config_editor.h"
 #include "setup/selection_list.h"
+#include "support/product_version.h"
 #include "ui/windows.h"
 
 namespace plume {
@@ -17,11 +19,12 @@ constexpr std::array<SelectionItem, 2> kMenuItems = {{
 constexpr WindowFrame kMenuWindow = standard_window(29, 10, 51, 15, "Plumewhistler");
 constexpr WindowFrame kAboutWindow = standard_window(5, 8, 76, 20, "About Plumewhistler");
 
-// The about box's lines: 43, 67 and 54 columns.
-constexpr std::string_view kAboutTitle = "                        Plumewhistler v2.20";
+// The about box's lines: 43 (with a version of four characters), 67 and 54
+// columns.
+constexpr std::string_view kAboutTitle = "                        Plumewhistler v";
 constexpr std::string_view kAboutNotice = " Copyright (c) 2026 the Plumewhistler Team. Thoughts for your BBS. ";
 constexpr std::string_view kAboutCredit = "             Made with g++, CMake, ncurses, GoogleTest";
-static_assert(kAboutTitle.size() == 43);
+static_assert(kAboutTitle.size() + kProductVersion.size() == 43);
 static_assert(kAboutNotice.size() == 67);
 static_assert(kAboutCredit.size() == 54);
 
@@ -55,7 +58,7 @@ void show_about_box(Ui& ui) {
     write_text(ui.screen, "Press any key to continue...");
     ScreenSave save;
     open_window(ui.screen, save, kAboutWindow);
-    write_at(ui.screen, 2, 2, pc::kYellow, kAboutTitle);
+    write_at(ui.screen, 2, 2, pc::kYellow, std::string(kAboutTitle) + std::string(kProductVersion));
     write_at(ui.screen, 2, 4, pc::kLightCyan, kAboutNotice);
     write_at(ui.screen, 2, 9, pc::kCyan, kAboutCredit);
     ui.keyboard.read_key();

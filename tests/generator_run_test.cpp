@@ -58,7 +58,7 @@ struct Harness {
 TEST(GeneratorRun, CompleteRunDrawsBannerAndStatusPanel) {
     Harness h;
     h.install({"PLUME.ANS", "PLUME.ASC", "PCB", "1"});
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_EQ(h.standard_output.bytes(), expected_banner());
     EXPECT_EQ(h.standard_error.bytes(), "");
 
@@ -122,7 +122,7 @@ TEST(GeneratorRun, MissingConfigurationBeepsTwiceAndTouchesNothing) {
     h.files.add_file("PLUME.DAT", make_database({"x"}));
     h.files.add_file("OLD.ANS", "old");
     const auto before = h.files.entries();
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_EQ(h.beeps(), 2);
     EXPECT_EQ(row_text(h.screen, 8, 5, 47), "ERROR! - PLUME.CFG was not found!          ");
     EXPECT_EQ(h.attribute(5, 8), 0x0F);
@@ -138,7 +138,7 @@ TEST(GeneratorRun, MissingConfigurationBeepsTwiceAndTouchesNothing) {
 TEST(GeneratorRun, MissingDatabaseBeepsOnce) {
     Harness h;
     h.files.add_file("plume.cfg", make_config({"a", "b", "", ""}));
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_EQ(h.beeps(), 1);
     EXPECT_EQ(row_text(h.screen, 4, 5, 29), " Reading PLUME.CFG       ");
     EXPECT_EQ(row_text(h.screen, 5, 5, 29), std::string(25, ' '));
@@ -151,7 +151,7 @@ TEST(GeneratorRun, UnopenableDatabaseClearsTheScreen) {
     Harness h;
     h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
     h.files.add_directory("PLUME.DAT");
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_EQ(row_text(h.screen, 1, 1, 44), "*FATAL* error: PLUME.DAT missing or invalid!");
     EXPECT_EQ(h.attribute(1, 1) & 0x0F, 14);
     for (int row = 2; row <= 25; ++row) {
@@ -165,7 +165,7 @@ TEST(GeneratorRun, UnopenableDatabaseClearsTheScreen) {
 TEST(GeneratorRun, BothNamesEmptyShowsM1ThenM3OnRow18) {
     Harness h;
     h.install({"  ", "", "PCB", "1"});
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_EQ(row_text(h.screen, 18, 6, 63), "Plumewhistler was unable to create your ASCII Display File");
     EXPECT_EQ(h.attribute(6, 18) & 0x0F, 12);
     EXPECT_EQ(h.beeps(), 2);
@@ -181,7 +181,7 @@ TEST(GeneratorRun, AnsiFileNotCreatableStillWritesAscii) {
     Harness h;
     h.install({"TEXT", "plume.asc", "WC", "2"});
     h.files.add_directory("text");
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_EQ(row_text(h.screen, 17, 6, 44), "Plumewhistler was unable to create TEXT");
     EXPECT_EQ(h.attribute(6, 17) & 0x0F, 12);
     EXPECT_EQ(row_text(h.screen, 7, 5, 35), std::string(31, ' '));
@@ -195,7 +195,7 @@ TEST(GeneratorRun, AsciiFileNotCreatableEndsWithCursorHidden) {
     Harness h;
     const std::string name = "missing/" + std::string(90, 'n') + ".asc";  // longer than 79
     h.install({"plume.ans", name, "", "3"});
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     const std::string message = "Plumewhistler was unable to create " + name;
     // The message shows the whole name and runs on into the next row.
     EXPECT_EQ(row_text(h.screen, 18, 6, 80), message.substr(0, 75));
@@ -207,7 +207,7 @@ TEST(GeneratorRun, AsciiFileNotCreatableEndsWithCursorHidden) {
 TEST(GeneratorRun, BothNamesOneFileEndsAsTheAsciiDisplay) {
     Harness h;
     h.install({"PLUME.TXT", "plume.txt", "", "1"}, {"same"});
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     ASSERT_EQ(h.files.entries().count("PLUME.TXT"), 1u);
     EXPECT_EQ(h.files.entries().count("plume.txt"), 0u);
     EXPECT_EQ(h.files.find("PLUME.TXT")->bytes.rfind(" \r\n \r\n   \xDA", 0), 0u);
@@ -219,7 +219,7 @@ TEST(GeneratorRun, EmptyDatabaseIsADataErrorAndNoDisplayIsTouched) {
         h.files.add_file("PLUME.CFG", make_config({"a.ans", "a.asc", "", "1"}));
         h.files.add_file("PLUME.DAT", bytes);
         h.files.add_file("a.ans", "old");
-        EXPECT_EQ(h.run(), kExitDataError);
+        EXPECT_EQ(h.run(), EX_DATAERR);
         EXPECT_EQ(row_text(h.screen, 5, 5, 29), " Reading PLUME.DAT       ");
         EXPECT_EQ(h.files.outputs_created(), 0);
         EXPECT_EQ(h.files.find("a.ans")->bytes, "old");
@@ -232,7 +232,7 @@ TEST(GeneratorRun, FailedWritesAreFatalAndKeepOldFiles) {
     h.install({"a.ans", "a.asc", "", "1"});
     h.files.add_file("a.ans", "old ansi");
     h.files.limit_output_size(100);
-    EXPECT_EQ(h.run(), kExitIoError);
+    EXPECT_EQ(h.run(), EX_IOERR);
     EXPECT_EQ(h.files.find("a.ans")->bytes, "old ansi");
     EXPECT_EQ(h.files.find("a.asc"), nullptr);
     EXPECT_EQ(h.standard_error.bytes(), "plume: a.ans: cannot write: No space left on device\n");
@@ -242,13 +242,13 @@ TEST(GeneratorRun, UnreadableConfigurationAndBannerFailuresAreFatal) {
     Harness unreadable;
     unreadable.install({"a", "b", "", ""});
     unreadable.files.find("PLUME.CFG")->readable = false;
-    EXPECT_EQ(unreadable.run(), kExitIoError);
+    EXPECT_EQ(unreadable.run(), EX_IOERR);
     EXPECT_EQ(unreadable.standard_error.bytes(), "plume: PLUME.cfg: cannot open: Permission denied\n");
 
     Harness closed;
     closed.install({"a", "b", "", ""});
     closed.standard_output.fail_writes(EPIPE);
-    EXPECT_EQ(closed.run(), kExitIoError);
+    EXPECT_EQ(closed.run(), EX_IOERR);
     EXPECT_EQ(closed.standard_error.bytes(), "plume: standard output: cannot write the banner: Broken pipe\n");
     EXPECT_EQ(closed.files.outputs_created(), 0);
 }
@@ -257,7 +257,7 @@ TEST(GeneratorRun, DisplayNamesAreOpenedWithTheirFirst79Characters) {
     Harness h;
     const std::string name = std::string(79, 'a');
     h.install({name + "IGNORED", "b", "", ""});
-    EXPECT_EQ(h.run(), kExitOk);
+    EXPECT_EQ(h.run(), EX_OK);
     EXPECT_NE(h.files.find(name), nullptr);
 }
 

@@ -23,8 +23,9 @@ DatabaseReport check_database_image(std::string_view bytes) {
     if (report.records == 0) {
         report.defects.push_back("no complete record: the generator cannot pick a thought");
     }
-    if (report.records > 32768) {
-        report.defects.push_back(std::to_string(report.records) + " records, more than 32768");
+    if (report.records > kMaxThoughts) {
+        report.defects.push_back(std::to_string(report.records) + " records, more than " +
+                                 std::to_string(kMaxThoughts));
     }
     if (report.trailing_bytes != 0) {
         report.defects.push_back(std::to_string(report.trailing_bytes) +

@@ -1,5 +1,6 @@
 // plumedat: makes, lists and checks the thought database PLUME.DAT.
 #include <langinfo.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -13,19 +14,12 @@
 #include "platform/cp437.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/product_version.h"
 #include "tools/plumedat/database_image.h"
 #include "tools/plumedat/thought_source.h"
 
 namespace plume {
 namespace {
-
-// sysexits.h numbering.
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 64;
-constexpr int kExitDataError = 65;
-constexpr int kExitNoInput = 66;
-constexpr int kExitCannotCreate = 73;
-constexpr int kExitIoError = 74;
 
 constexpr std::string_view kUsage =
     "usage: plumedat build [--cp437 | --fortune] SOURCE DAT\n"
@@ -60,27 +54,27 @@ int complain(Streams& io, int exit_code, std::string_view text) {
     return exit_code;
 }
 
-// Reads a whole input file; anything but kExitOk comes after saying why.
+// Reads a whole input file; anything but EX_OK comes after saying why.
 int read_input(Streams& io, const std::string& name, std::string& bytes) {
     PosixFileSystem files;
     int error = 0;
     std::unique_ptr<InputFile> file = files.open_input(name, error);
     std::uint64_t size = 0;
     if (!file || !file->size(size, error)) {
-        return complain(io, kExitNoInput, name + ": " + std::strerror(error));
+        return complain(io, EX_NOINPUT, name + ": " + std::strerror(error));
     }
     bytes.resize(size);
     std::size_t got = 0;
     if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        return complain(io, kExitIoError, name + ": cannot read: " + std::strerror(error));
+        return complain(io, EX_IOERR, name + ": cannot read: " + std::strerror(error));
     }
     bytes.resize(got);
-    return kExitOk;
+    return EX_OK;
 }
 
 int build_database(Streams& io, SourceFormat format, const std::string& source, const std::string& target) {
     std::string bytes;
-    if (const int status = read_input(io, source, bytes); status != kExitOk) {
+    if (const int status = read_input(io, source, bytes); status != EX_OK) {
         return status;
     }
     const ParsedSource parsed = parse_thought_source(bytes, format);
@@ -95,23 +89,23 @@ int build_database(Streams& io, SourceFormat format, const std::string& source, 
             }
             say(io.err, "plumedat: " + where + ": " + p.message + "\n");
         }
-        return complain(io, kExitDataError, "nothing written to " + target);
+        return complain(io, EX_DATAERR, "nothing written to " + target);
     }
     PosixFileSystem files;
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(target, error);
     if (!file) {
-        return complain(io, kExitCannotCreate, target + ": " + std::strerror(error));
+        return complain(io, EX_CANTCREAT, target + ": " + std::strerror(error));
     }
     if (!file->write(make_database_image(parsed.thoughts), error) || !file->commit(error)) {
-        return complain(io, kExitIoError, target + ": cannot write: " + std::strerror(error));
+        return complain(io, EX_IOERR, target + ": cannot write: " + std::strerror(error));
     }
     std::string summary = "wrote " + std::to_string(parsed.thoughts.size()) + " thoughts to " + target;
     if (format == SourceFormat::Fortune) {
         summary += " (" + std::to_string(parsed.skipped) + " entries skipped: too long or not in code page 437)";
     }
     say(io.out, "plumedat: " + summary + "\n");
-    return kExitOk;
+    return EX_OK;
 }
 
 bool terminal_uses_utf8() {
@@ -137,7 +131,7 @@ std::string for_terminal(std::string_view thought, bool utf8) {
 
 int list_database(Streams& io, const std::string& name) {
     std::string bytes;
-    if (const int status = read_input(io, name, bytes); status != kExitOk) {
+    if (const int status = read_input(io, name, bytes); status != EX_OK) {
         return status;
     }
     const bool utf8 = terminal_uses_utf8();
@@ -150,14 +144,14 @@ int list_database(Streams& io, const std::string& name) {
     }
     int error = 0;
     if (!io.out.write(text, error)) {
-        return complain(io, kExitIoError, std::string("standard output: ") + std::strerror(error));
+        return complain(io, EX_IOERR, std::string("standard output: ") + std::strerror(error));
     }
-    return kExitOk;
+    return EX_OK;
 }
 
 int check_database(Streams& io, const std::string& name) {
     std::string bytes;
-    if (const int status = read_input(io, name, bytes); status != kExitOk) {
+    if (const int status = read_input(io, name, bytes); status != EX_OK) {
         return status;
     }
     const DatabaseReport report = check_database_image(bytes);
@@ -166,23 +160,23 @@ int check_database(Streams& io, const std::string& name) {
     for (std::string defect : report.defects) {
         say(io.out, name + ": " + defect.append("\n"));
     }
-    return report.defects.empty() ? kExitOk : kExitDataError;
+    return report.defects.empty() ? EX_OK : EX_DATAERR;
 }
 
 int usage(Streams& io) {
     say(io.err, kUsage);
-    return kExitUsage;
+    return EX_USAGE;
 }
 
 int run(const std::vector<std::string>& args) {
     Streams io;
     if (args.size() == 1 && args[0] == "--help") {
         say(io.out, std::string(kUsage) + "\n" + std::string(kHelp));
-        return kExitOk;
+        return EX_OK;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        say(io.out, "plumedat 2.20\n");
-        return kExitOk;
+        say(io.out, "plumedat " + std::string(kProductVersion) + "\n");
+        return EX_OK;
     }
     if (args.empty()) {
         return usage(io);

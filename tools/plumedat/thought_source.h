@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/thought_database.h"
+
 namespace plume {
 
 enum class SourceFormat {
@@ -24,9 +26,6 @@ struct ParsedSource {
     std::vector<SourceProblem> problems;
     int skipped = 0;  // fortune entries that do not fit a record
 };
-
-inline constexpr std::size_t kMaxThoughtLength = 70;
-inline constexpr std::size_t kMaxThoughts = 32768;
 
 ParsedSource parse_thought_source(std::string_view bytes, SourceFormat format);
 
