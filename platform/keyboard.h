@@ -47,7 +47,7 @@ public:
     // True when a code is waiting; never waits itself.
     virtual bool key_pressed() = 0;
     // Waits for the next code and takes it.
-    virtual std::uint8_t read_key() = 0;
+    virtual std::uint8_t read_code() = 0;
 };
 
 }  // namespace plume

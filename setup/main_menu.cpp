@@ -61,10 +61,10 @@ void show_about_box(Ui& ui) {
     write_at(ui.screen, 2, 2, pc::kYellow, std::string(kAboutTitle) + std::string(kProductVersion));
     write_at(ui.screen, 2, 4, pc::kLightCyan, kAboutNotice);
     write_at(ui.screen, 2, 9, pc::kCyan, kAboutCredit);
-    ui.keyboard.read_key();
+    ui.keyboard.read_code();
     // The second code of an extended key and keys typed ahead go too.
     while (ui.keyboard.key_pressed()) {
-        ui.keyboard.read_key();
+        ui.keyboard.read_code();
     }
     restore_screen_area(ui.screen, save);
     clear_status_row(ui.screen);

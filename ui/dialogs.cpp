@@ -33,7 +33,7 @@ bool ask_yes_no(Ui& ui, std::string_view question) {
     write_text(ui.screen, "Yes");
     std::uint8_t code = 0;
     do {
-        code = upper_case(ui.keyboard.read_key());
+        code = upper_case(ui.keyboard.read_code());
     } while (code != kKeyEnter && code != kKeyEscape && code != 'Y' && code != 'N');
     const bool yes = code == kKeyEnter || code == 'Y';
     if (!yes) {

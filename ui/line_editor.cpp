@@ -15,7 +15,7 @@ constexpr char kFiller = '\xB0';  // ░ beyond the text's end
 struct EditState {
     std::string text;  // the working copy; positions below are 1-based
     int max_length = 0;
-    int width = 0;  // F
+    int width = 0;  // columns of the field on the screen
     bool scrolls = false;
     int pos = 1;
     int left = 1;

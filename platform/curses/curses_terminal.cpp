@@ -296,7 +296,7 @@ bool CursesTerminal::key_pressed() {
     return !pending_.empty();
 }
 
-std::uint8_t CursesTerminal::read_key() {
+std::uint8_t CursesTerminal::read_code() {
     present();
     while (pending_.empty() && open_ && !input_lost_) {
         take_input(true);

@@ -35,7 +35,7 @@ public:
     void close();
 
     bool key_pressed() override;
-    std::uint8_t read_key() override;
+    std::uint8_t read_code() override;
     void tone_on(int frequency_hz) override;
     void tone_off() override;
     void delay(int milliseconds) override;

@@ -29,7 +29,7 @@ void MemoryKeyboard::press_extended(std::uint8_t scan_code) {
     codes_.push_back(scan_code);
 }
 
-std::uint8_t MemoryKeyboard::read_key() {
+std::uint8_t MemoryKeyboard::read_code() {
     if (on_key_ && !in_extended_key_) {
         on_key_(keys_read_);
     }

@@ -22,7 +22,7 @@ public:
     void pause();
 
     bool key_pressed() override { return !codes_.empty() && codes_.front() != kPause; }
-    std::uint8_t read_key() override;
+    std::uint8_t read_code() override;
 
     // Called before the first code of every key is read, with the number
     // of keys read so far, so that a test can look at the screen each time
