@@ -6,6 +6,7 @@
 #include "generator/bbs_codes.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/memory/memory_console.h"
+#include "platform/pc_colors.h"
 #include "test_support.h"
 
 namespace plume {
@@ -195,22 +196,14 @@ int pc_color(const char* sgr) {
     return kMap[static_cast<std::size_t>(std::stoi(s.substr(bright ? 2 : 0)) - 30)] + (bright ? 8 : 0);
 }
 
-struct Expected {
-    std::array<Cell, kScreenCells> cells;
-    Cell& at(int column, int row) {
-        return cells[static_cast<std::size_t>(row - 1) * 80 + static_cast<std::size_t>(column - 1)];
-    }
-    void put(int row, int column, std::string_view text, const char* color, int background) {
-        for (char ch : text) {
-            at(column++, row) =
-                Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(background * 16 + pc_color(color))};
-        }
-    }
-};
+// The cells of a text in a colour named as the pictures name it, on the
+// picture's background.
+void put(test::ExpectedScreen& e, int row, int column, std::string_view text, const char* color, int background) {
+    e.put(column, row, text, pc::attribute_of(pc_color(color), background));
+}
 
-Expected expected_screen(const Picture& p, std::string_view thought) {
-    Expected e;
-    e.cells.fill(Cell{' ', 0x07});
+test::ExpectedScreen expected_screen(const Picture& p, std::string_view thought) {
+    test::ExpectedScreen e;
     for (int row = p.top; row <= p.bottom; ++row) {
         for (int column = p.left; column <= p.right; ++column) {
             e.at(column, row) = Cell{' ', static_cast<std::uint8_t>(p.background * 16 + 7)};
@@ -218,22 +211,22 @@ Expected expected_screen(const Picture& p, std::string_view thought) {
     }
     for (const Element& el : p.elements) {
         for (int row = el.first_row; row <= el.last_row; ++row) {
-            e.put(row, el.column, el.text, el.color, p.background);
+            put(e, row, el.column, el.text, el.color, p.background);
         }
     }
-    e.put(p.title_row, p.title_column, "Plumewhistler v", p.title_color, p.background);
-    e.put(p.title_row, p.title_column + 15, "2.20", p.version_color, p.background);
+    put(e, p.title_row, p.title_column, "Plumewhistler v", p.title_color, p.background);
+    put(e, p.title_row, p.title_column + 15, "2.20", p.version_color, p.background);
     std::string notice = p.notice;
     notice.resize(static_cast<std::size_t>(p.notice_width), ' ');
     const int notice_column = p.title_column + 20;
-    e.put(p.title_row, notice_column, notice, p.notice_color, p.background);
+    put(e, p.title_row, notice_column, notice, p.notice_color, p.background);
     if (p.second_notice_color != nullptr) {
-        e.put(p.title_row, notice_column + 1, notice.substr(1, 1), p.second_notice_color, p.background);
+        put(e, p.title_row, notice_column + 1, notice.substr(1, 1), p.second_notice_color, p.background);
     }
-    e.put(p.caption_row, 6, "Just a little thought for you...", p.caption_color, p.background);
+    put(e, p.caption_row, 6, "Just a little thought for you...", p.caption_color, p.background);
     std::string field(thought.substr(0, 69));
     field.resize(69, ' ');
-    e.put(p.thought_row, 6, field, p.thought_color, p.background);
+    put(e, p.thought_row, 6, field, p.thought_color, p.background);
     return e;
 }
 
@@ -243,35 +236,15 @@ std::string ansi_display(const std::string& color_code, std::string_view thought
     return ansi_display_bytes(bbs_type_from_code(Text(bbs)), layout, ThoughtRecord(thought), "2.20");
 }
 
-// Visible equality: the character, the background, and the text colour of
-// every cell that is not a blank.
-void expect_screen(const TextScreen& screen, Expected& e, int last_row, const std::string& what) {
-    int mismatches = 0;
-    for (int row = 1; row <= last_row; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell got = read_cell(screen, column, row);
-            const Cell want = e.at(column, row);
-            const bool same = got.character == want.character && (got.attribute & 0xF0) == (want.attribute & 0xF0) &&
-                              (want.character == ' ' || (got.attribute & 0x0F) == (want.attribute & 0x0F));
-            if (!same && ++mismatches <= 5) {
-                ADD_FAILURE() << what << " at (" << column << ", " << row << "): got '" << got.character << "' 0x"
-                              << std::hex << int(got.attribute) << ", want '" << want.character << "' 0x"
-                              << int(want.attribute) << std::dec;
-            }
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << what;
-}
-
 TEST(AnsiDisplay, EveryPictureCellForCell) {
     const std::string long_thought = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?()[]<>Z";
     ASSERT_EQ(long_thought.size(), 71u);
     for (const Picture& p : pictures()) {
         for (const std::string& thought : {long_thought.substr(0, 70), std::string()}) {
             const TextScreen screen = interpret_ansi(ansi_display(p.code, thought));
-            Expected e = expected_screen(p, thought);
+            const test::ExpectedScreen e = expected_screen(p, thought);
             const std::string what = std::string("scheme ") + p.code + (thought.empty() ? " empty" : " long");
-            expect_screen(screen, e, p.closing_row - 1, what);
+            test::expect_screen(screen, e, what, test::CellMatch::Visible, p.closing_row - 1);
             EXPECT_EQ(row_text(screen, p.closing_row), std::string(80, ' ')) << what;
             EXPECT_EQ(row_text(screen, p.closing_row + 1, 1, 8), "@PAUSE@ ") << what;
             for (int row = p.closing_row + 2; row <= kScreenRows; ++row) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/memory/memory_keyboard.h"
-#include "platform/memory/memory_speaker.h"
+#include "setup_machine.h"
 #include "test_support.h"
 #include "ui/dialogs.h"
 
@@ -10,24 +9,17 @@ namespace {
 
 using test::row_text;
 
-struct Dialog {
-    TextScreen screen;
-    MemoryKeyboard keyboard;
-    MemorySpeaker speaker;
-    Ui ui{screen, keyboard, speaker, {}, {}};
-    TextScreen shown;  // the screen when the first key was read
+// Over a screen of letters, so that what a dialog leaves behind shows.
+struct Dialog : test::SetupMachine {
     Dialog() {
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
                 write_cell(screen, column, row, Cell{static_cast<std::uint8_t>('a' + row % 26), 0x07});
             }
         }
-        keyboard.on_key([this](int keys) {
-            if (keys == 0) {
-                shown = screen;
-            }
-        });
     }
+    // The screen when the first key was read.
+    const TextScreen& shown() const { return seen.at(0); }
 };
 
 TEST(AskYesNo, AnswersAndGeometry) {
@@ -54,21 +46,21 @@ TEST(AskYesNo, AnswersAndGeometry) {
     Dialog d;
     d.keyboard.type("y");
     ask_yes_no(d.ui, "Save Changes? ");
-    EXPECT_EQ(read_cell(d.shown, 30, 12).character, 213);  // (30,12)-(51,14)
-    EXPECT_EQ(read_cell(d.shown, 51, 14).character, 190);
-    EXPECT_EQ(read_cell(d.shown, 52, 13).attribute, 0x08);
-    EXPECT_EQ(row_text(d.shown, 13, 32, 48), "Save Changes? Yes");
-    EXPECT_EQ(read_cell(d.shown, 32, 13).attribute, 0x0C);
-    EXPECT_EQ(read_cell(d.shown, 46, 13).attribute, 0x0B);
+    EXPECT_EQ(read_cell(d.shown(), 30, 12).character, 213);  // (30,12)-(51,14)
+    EXPECT_EQ(read_cell(d.shown(), 51, 14).character, 190);
+    EXPECT_EQ(read_cell(d.shown(), 52, 13).attribute, 0x08);
+    EXPECT_EQ(row_text(d.shown(), 13, 32, 48), "Save Changes? Yes");
+    EXPECT_EQ(read_cell(d.shown(), 32, 13).attribute, 0x0C);
+    EXPECT_EQ(read_cell(d.shown(), 46, 13).attribute, 0x0B);
 }
 
 TEST(AskYesNo, EmptyQuestionBox) {
     Dialog d;
     d.keyboard.type("n");
     ask_yes_no(d.ui, "");
-    EXPECT_EQ(read_cell(d.shown, 37, 12).character, 213);
-    EXPECT_EQ(read_cell(d.shown, 44, 14).character, 190);
-    EXPECT_EQ(row_text(d.shown, 13, 39, 41), "Yes");
+    EXPECT_EQ(read_cell(d.shown(), 37, 12).character, 213);
+    EXPECT_EQ(read_cell(d.shown(), 44, 14).character, 190);
+    EXPECT_EQ(row_text(d.shown(), 13, 39, 41), "Yes");
 }
 
 TEST(ShowTimedMessage, WaitsAndLeavesTheScreenAsBefore) {

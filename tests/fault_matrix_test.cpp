@@ -4,14 +4,8 @@
 // exit code, what the screen shows, that every file that existed before is
 // unharmed unless the run is meant to replace it, and that no temporary
 // file is left anywhere.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,97 +14,22 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
-#include "platform/ansi_interpreter.h"
+#include "plume_process.h"
 #include "test_support.h"
 
 namespace plume {
 namespace {
 
 namespace fs = std::filesystem;
+using test::list_dir;
 using test::make_config;
 using test::make_database;
 using test::read_file_bytes;
 using test::row_text;
 using test::ScratchDir;
 using test::write_file_bytes;
-
-constexpr uid_t kNobody = 65534;
-
-struct Outcome {
-    int exit_code = -1;
-    TextScreen screen;
-    std::string standard_error;
-};
-
-struct RunAs {
-    bool nobody = false;
-    long file_size_limit = -1;
-};
-
-struct Running {
-    pid_t pid;
-    int master;
-    std::string dir;
-};
-
-Running start_on_pty(const std::string& dir, RunAs as) {
-    const std::string out = dir + ".stdout";
-    const std::string err = dir + ".stderr";
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        if (as.file_size_limit >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(as.file_size_limit), static_cast<rlim_t>(as.file_size_limit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (as.nobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            ::_exit(126);
-        }
-        if (::chdir(dir.c_str()) != 0) {
-            ::_exit(127);
-        }
-        ::execl(PLUME_BINARY, "plume", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return Running{pid, master, dir};
-}
-
-Outcome finish_on_pty(const Running& running) {
-    const int master = running.master;
-    const std::string err = running.dir + ".stderr";
-    std::string console;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;  // EIO once the program has ended
-        }
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\a') {  // the bell rings; it draws nothing
-                console.push_back(buffer[i]);
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(running.pid, &status, 0);
-    ::close(master);
-    Outcome outcome;
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.screen = interpret_ansi(console);
-    outcome.standard_error = read_file_bytes(err);
-    ::unlink((running.dir + ".stdout").c_str());
-    ::unlink(err.c_str());
-    return outcome;
-}
 
 // Every regular file under the folder with its bytes.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
@@ -135,12 +54,22 @@ bool has_temporary_file(const std::string& dir) {
 struct Fault {
     const char* name;
     std::function<void(const std::string& dir)> make;
-    RunAs as;
-    int exit_code;
-    int row, column;
-    const char* shown;                  // on the screen at (column, row)
+    bool needs_root = false;  // it makes a device node
+    bool other_user = false;  // permissions must bind: run as nobody when root
+    long file_size_limit = -1;
+    int exit_code = 0;
+    int row = 1;
+    int column = 1;
+    const char* shown = "";             // on the screen at (column, row)
     std::vector<std::string> replaced;  // files the run is meant to write
     const char* error = "";             // a part of the standard error line
+    // Where a row pins them down: the whole of standard error, standard
+    // output as the banner alone, sizes of files after the run, and the
+    // names in the folder after the run.
+    std::optional<std::string> exact_error;
+    bool banner_only = false;
+    std::map<std::string, std::size_t> sizes;
+    std::optional<std::vector<std::string>> listing;
 };
 
 const std::string kConfig = make_config({"plume.ans", "plume.asc", "PCB", "1"});
@@ -165,229 +94,288 @@ void with_config(const std::string& dir, const std::vector<std::string>& lines) 
 std::vector<Fault> faults() {
     const std::vector<std::string> both = {"plume.ans", "plume.asc"};
     return {
-        {"PLUME.CFG missing",
-         [](const std::string& d) { write_file_bytes(d + "/PLUME.DAT", kDatabase); },
-         {},
-         0,
-         8,
-         5,
-         "ERROR! - PLUME.CFG was not found!",
-         {}},
-        {"PLUME.CFG unreadable",
-         [](const std::string& d) {
-             usual(d);
-             ::chmod((d + "/PLUME.CFG").c_str(), 0);
-         },
-         {true, -1},
-         74,
-         1,
-         1,
-         "",
-         {},
-         "PLUME.cfg: cannot open: Permission denied"},
-        {"PLUME.CFG a directory",
-         [](const std::string& d) {
-             write_file_bytes(d + "/PLUME.DAT", kDatabase);
-             fs::create_directory(d + "/PLUME.CFG");
-         },
-         {},
-         74,
-         1,
-         1,
-         "",
-         {},
-         "PLUME.cfg: cannot open: Is a directory"},
-        {"PLUME.DAT missing",
-         [](const std::string& d) { write_file_bytes(d + "/PLUME.CFG", kConfig); },
-         {},
-         0,
-         8,
-         5,
-         "ERROR! - PLUME.DAT was not found",
-         {}},
-        {"PLUME.DAT unreadable",
-         [](const std::string& d) {
-             usual(d);
-             ::chmod((d + "/PLUME.DAT").c_str(), 0);
-         },
-         {true, -1},
-         0,
-         1,
-         1,
-         "*FATAL* error: PLUME.DAT missing or invalid!",
-         {}},
-        {"PLUME.DAT a directory",
-         [](const std::string& d) {
-             write_file_bytes(d + "/PLUME.CFG", kConfig);
-             fs::create_directory(d + "/PLUME.DAT");
-         },
-         {},
-         0,
-         1,
-         1,
-         "*FATAL* error: PLUME.DAT missing or invalid!",
-         {}},
-        {"PLUME.DAT empty",
-         [](const std::string& d) {
-             usual(d);
-             write_file_bytes(d + "/PLUME.DAT", "");
-         },
-         {},
-         65,
-         5,
-         5,
-         " Reading PLUME.DAT",
-         {},
-         "PLUME.DAT: holds no complete 71-byte record"},
-        {"PLUME.DAT truncated inside its first record",
-         [](const std::string& d) {
-             usual(d);
-             write_file_bytes(d + "/PLUME.DAT", kDatabase.substr(0, 70));
-         },
-         {},
-         65,
-         5,
-         5,
-         " Reading PLUME.DAT",
-         {}},
-        {"PLUME.DAT with a partial record at its end",
-         [](const std::string& d) {
-             usual(d);
-             write_file_bytes(d + "/PLUME.DAT", kDatabase + "partial");
-         },
-         {},
-         0,
-         7,
-         5,
-         " Adding PCboard Features!",
-         both},
-        {"ANSI name empty",
-         [](const std::string& d) {
-             with_config(d, {"", "plume.asc", "PCB", "1"});
-         },
-         {},
-         0,
-         18,
-         6,
-         "Plumewhistler was unable to create your ANSI Display File",
-         {"plume.asc"}},
-        {"both names empty",
-         [](const std::string& d) {
-             with_config(d, {"", "", "PCB", "1"});
-         },
-         {},
-         0,
-         18,
-         6,
-         "Plumewhistler was unable to create your ASCII Display File",
-         {}},
-        {"ANSI name a directory",
-         [](const std::string& d) {
-             with_config(d, {"adir", "plume.asc", "PCB", "1"});
-             fs::create_directory(d + "/adir");
-         },
-         {},
-         0,
-         17,
-         6,
-         "Plumewhistler was unable to create adir",
-         {"plume.asc"}},
-        {"ANSI name in a missing directory",
-         [](const std::string& d) {
-             with_config(d, {"gone/plume.ans", "plume.asc", "PCB", "1"});
-         },
-         {},
-         0,
-         17,
-         6,
-         "Plumewhistler was unable to create gone/plume.ans",
-         {"plume.asc"}},
-        {"ASCII name in a read-only directory",
-         [](const std::string& d) {
-             with_config(d, {"plume.ans", "ro/plume.asc", "PCB", "1"});
-             fs::create_directory(d + "/ro");
-             ::chmod((d + "/ro").c_str(), 0555);
-         },
-         {true, -1},
-         0,
-         18,
-         6,
-         "Plumewhistler was unable to create ro/plume.asc",
-         {"plume.ans"}},
-        {"existing files in a read-only directory are written in place",
-         [](const std::string& d) {
-             with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
-             fs::create_directory(d + "/ro");
-             write_file_bytes(d + "/ro/plume.ans", "old");
-             write_file_bytes(d + "/ro/plume.asc", "old");
-             ::chmod((d + "/ro/plume.ans").c_str(), 0666);
-             ::chmod((d + "/ro/plume.asc").c_str(), 0666);
-             ::chmod((d + "/ro").c_str(), 0555);
-         },
-         {true, -1},
-         0,
-         7,
-         5,
-         " Adding PCboard Features!",
-         {"ro/plume.ans", "ro/plume.asc"}},
-        {"ANSI name a symbolic link",
-         [](const std::string& d) {
-             with_config(d, {"link.ans", "plume.asc", "PCB", "1"});
-             fs::create_directory(d + "/real");
-             write_file_bytes(d + "/real/target.ans", "old");
-             fs::create_symlink("real/target.ans", d + "/link.ans");
-         },
-         {},
-         0,
-         7,
-         5,
-         " Adding PCboard Features!",
-         {"real/target.ans", "plume.asc"}},
-        {"ANSI name a character device",
-         [](const std::string& d) {
-             with_config(d, {"null", "plume.asc", "PCB", "1"});
-             ::mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3));
-         },
-         {},
-         0,
-         7,
-         5,
-         " Adding PCboard Features!",
-         {"plume.asc"}},
-        {"a write fails part way",
-         [](const std::string& d) { usual(d); },
-         {false, 600},
-         74,
-         7,
-         5,
-         "",
-         {},
-         "plume.ans: cannot write: File too large"},
+        {
+            .name = "PLUME.CFG missing",
+            .make = [](const std::string& d) { write_file_bytes(d + "/PLUME.DAT", kDatabase); },
+            .row = 8,
+            .column = 5,
+            .shown = "ERROR! - PLUME.CFG was not found!",
+            .exact_error = "",
+            .banner_only = true,
+        },
+        {
+            .name = "PLUME.CFG and PLUME.DAT missing",
+            .make = [](const std::string&) {},
+            .row = 8,
+            .column = 5,
+            .shown = "ERROR! - PLUME.CFG was not found!",
+            .exact_error = "",
+            .banner_only = true,
+            .listing = std::vector<std::string>{},
+        },
+        {
+            .name = "PLUME.CFG unreadable",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    ::chmod((d + "/PLUME.CFG").c_str(), 0);
+                },
+            .other_user = true,
+            .exit_code = 74,
+            .error = "PLUME.cfg: cannot open: Permission denied",
+        },
+        {
+            .name = "PLUME.CFG a directory",
+            .make =
+                [](const std::string& d) {
+                    write_file_bytes(d + "/PLUME.DAT", kDatabase);
+                    fs::create_directory(d + "/PLUME.CFG");
+                },
+            .exit_code = 74,
+            .error = "PLUME.cfg: cannot open: Is a directory",
+        },
+        {
+            .name = "PLUME.DAT missing",
+            .make = [](const std::string& d) { write_file_bytes(d + "/PLUME.CFG", kConfig); },
+            .row = 8,
+            .column = 5,
+            .shown = "ERROR! - PLUME.DAT was not found",
+        },
+        {
+            .name = "PLUME.DAT unreadable",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    ::chmod((d + "/PLUME.DAT").c_str(), 0);
+                },
+            .other_user = true,
+            .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
+        },
+        {
+            .name = "PLUME.DAT a directory",
+            .make =
+                [](const std::string& d) {
+                    write_file_bytes(d + "/PLUME.CFG", kConfig);
+                    fs::create_directory(d + "/PLUME.DAT");
+                },
+            .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
+        },
+        {
+            .name = "PLUME.DAT empty",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    write_file_bytes(d + "/PLUME.DAT", "");
+                },
+            .exit_code = 65,
+            .row = 5,
+            .column = 5,
+            .shown = " Reading PLUME.DAT",
+            .exact_error = "plume: PLUME.DAT: holds no complete 71-byte record\n",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+        },
+        {
+            .name = "PLUME.DAT truncated inside its first record",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    write_file_bytes(d + "/PLUME.DAT", kDatabase.substr(0, 70));
+                },
+            .exit_code = 65,
+            .row = 5,
+            .column = 5,
+            .shown = " Reading PLUME.DAT",
+        },
+        {
+            .name = "PLUME.DAT with a partial record at its end",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    write_file_bytes(d + "/PLUME.DAT", kDatabase + "partial");
+                },
+            .row = 7,
+            .column = 5,
+            .shown = " Adding PCboard Features!",
+            .replaced = both,
+        },
+        {
+            .name = "ANSI name empty",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"", "plume.asc", "PCB", "1"});
+                },
+            .row = 18,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create your ANSI Display File",
+            .replaced = {"plume.asc"},
+        },
+        {
+            .name = "both names empty",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"", "", "PCB", "1"});
+                },
+            .row = 18,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create your ASCII Display File",
+        },
+        {
+            .name = "ANSI name a directory",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"adir", "plume.asc", "", "2"});
+                    fs::create_directory(d + "/adir");
+                },
+            .row = 17,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create adir",
+            .replaced = {"plume.asc"},
+            .exact_error = "",
+            // No package codes: the bare display, with the thought's 31 characters.
+            .sizes = {{"plume.asc", 346 + 31}},
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "adir", "plume.ans", "plume.asc"},
+        },
+        {
+            .name = "ANSI name in a missing directory",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"gone/plume.ans", "plume.asc", "PCB", "1"});
+                },
+            .row = 17,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create gone/plume.ans",
+            .replaced = {"plume.asc"},
+        },
+        {
+            .name = "ASCII name in a read-only directory",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"plume.ans", "ro/plume.asc", "PCB", "1"});
+                    fs::create_directory(d + "/ro");
+                    ::chmod((d + "/ro").c_str(), 0555);
+                },
+            .other_user = true,
+            .row = 18,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create ro/plume.asc",
+            .replaced = {"plume.ans"},
+        },
+        {
+            .name = "existing files in a read-only directory are written in place",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
+                    fs::create_directory(d + "/ro");
+                    write_file_bytes(d + "/ro/plume.ans", "old");
+                    write_file_bytes(d + "/ro/plume.asc", "old");
+                    ::chmod((d + "/ro/plume.ans").c_str(), 0666);
+                    ::chmod((d + "/ro/plume.asc").c_str(), 0666);
+                    ::chmod((d + "/ro").c_str(), 0555);
+                },
+            .other_user = true,
+            .row = 7,
+            .column = 5,
+            .shown = " Adding PCboard Features!",
+            .replaced = {"ro/plume.ans", "ro/plume.asc"},
+        },
+        {
+            .name = "ANSI name a symbolic link",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"link.ans", "plume.asc", "PCB", "1"});
+                    fs::create_directory(d + "/real");
+                    write_file_bytes(d + "/real/target.ans", "old");
+                    fs::create_symlink("real/target.ans", d + "/link.ans");
+                },
+            .row = 7,
+            .column = 5,
+            .shown = " Adding PCboard Features!",
+            .replaced = {"real/target.ans", "plume.asc"},
+        },
+        {
+            .name = "both names links to a character device",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"NULL", "link", "SF", "5"});
+                    fs::create_symlink("/dev/null", d + "/null");
+                    fs::create_symlink("null", d + "/link");
+                },
+            .row = 7,
+            .column = 5,
+            .shown = " Adding Spitfire Features!",
+            .exact_error = "",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "link", "null", "plume.ans", "plume.asc"},
+        },
+        {
+            .name = "ANSI name a character device",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"null", "plume.asc", "PCB", "1"});
+                    ::mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3));
+                },
+            .needs_root = true,
+            .row = 7,
+            .column = 5,
+            .shown = " Adding PCboard Features!",
+            .replaced = {"plume.asc"},
+        },
+        {
+            .name = "a write fails part way",
+            .make = [](const std::string& d) { usual(d); },
+            .file_size_limit = 600,
+            .exit_code = 74,
+            .row = 7,
+            .column = 5,
+            .exact_error = "plume: plume.ans: cannot write: File too large\n",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+        },
     };
 }
 
-TEST(FaultMatrix, PlumeLosesNothing) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "device nodes and the runs as another user need root";
+// What a link or a device node in the folder must still be after the run.
+void expect_special_files_kept(const std::string& dir, const std::string& name) {
+    if (fs::is_symlink(dir + "/null")) {
+        EXPECT_EQ(fs::read_symlink(dir + "/null"), "/dev/null") << name;
+    } else if (fs::exists(dir + "/null")) {
+        EXPECT_TRUE(fs::is_character_file(dir + "/null")) << name;
     }
+    if (fs::exists(fs::symlink_status(dir + "/link"))) {
+        EXPECT_TRUE(fs::is_symlink(dir + "/link")) << name;
+    }
+}
+
+TEST(FaultMatrix, PlumeLosesNothing) {
+    const bool root = ::geteuid() == 0;
     // Every fault in a folder of its own, all at once: each run waits
     // seconds, and they do not meet.
-    const std::vector<Fault> all = faults();
+    std::vector<Fault> all;
+    for (Fault& fault : faults()) {
+        if (fault.needs_root && !root) {
+            std::cout << "skipped without root: " << fault.name << "\n";
+            continue;
+        }
+        all.push_back(std::move(fault));
+    }
     std::vector<std::unique_ptr<ScratchDir>> scratches;
     std::vector<std::map<std::string, std::string>> befores;
-    std::vector<Running> runs;
+    std::vector<test::PlumeProcess> runs;
     for (const Fault& fault : all) {
         scratches.push_back(std::make_unique<ScratchDir>());
         const std::string& dir = scratches.back()->path();
         ::chmod(dir.c_str(), 0777);
         fault.make(dir);
         befores.push_back(snapshot(dir));
-        runs.push_back(start_on_pty(dir, fault.as));
+        runs.push_back(test::start_plume(test::PlumeLaunch{
+            .dir = dir,
+            .console = test::PlumeConsole::PseudoTerminal,
+            .other_user = fault.other_user,
+            .file_size_limit = fault.file_size_limit,
+        }));
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Fault& fault = all[i];
         const std::string& dir = scratches[i]->path();
-        const Outcome outcome = finish_on_pty(runs[i]);
+        const test::PlumeResult outcome = test::finish_plume(runs[i]);
         const auto& before = befores[i];
         const auto after = snapshot(dir);
         EXPECT_EQ(outcome.exit_code, fault.exit_code) << fault.name;
@@ -400,6 +388,12 @@ TEST(FaultMatrix, PlumeLosesNothing) {
         }
         EXPECT_NE(outcome.standard_error.find(fault.error), std::string::npos)
             << fault.name << ": " << outcome.standard_error;
+        if (fault.exact_error) {
+            EXPECT_EQ(outcome.standard_error, *fault.exact_error) << fault.name;
+        }
+        if (fault.banner_only) {
+            EXPECT_EQ(outcome.standard_output, test::expected_banner()) << fault.name;
+        }
         for (const auto& [name, bytes] : before) {
             const bool meant = std::find(fault.replaced.begin(), fault.replaced.end(), name) != fault.replaced.end();
             ASSERT_TRUE(after.count(name)) << fault.name << ": " << name << " is gone";
@@ -412,10 +406,14 @@ TEST(FaultMatrix, PlumeLosesNothing) {
         for (const std::string& name : fault.replaced) {
             EXPECT_TRUE(after.count(name)) << fault.name << ": " << name << " missing";
         }
-        EXPECT_FALSE(has_temporary_file(dir)) << fault.name;
-        if (fs::exists(dir + "/null")) {
-            EXPECT_TRUE(fs::is_character_file(dir + "/null")) << fault.name;
+        for (const auto& [name, size] : fault.sizes) {
+            EXPECT_EQ(after.count(name) ? after.at(name).size() : 0u, size) << fault.name << ": " << name;
         }
+        if (fault.listing) {
+            EXPECT_EQ(list_dir(dir), *fault.listing) << fault.name;
+        }
+        EXPECT_FALSE(has_temporary_file(dir)) << fault.name;
+        expect_special_files_kept(dir, fault.name);
         if (fs::exists(dir + "/ro")) {
             ::chmod((dir + "/ro").c_str(), 0755);
         }

@@ -3,8 +3,8 @@
 #include <functional>
 #include <map>
 
-#include "platform/memory/memory_keyboard.h"
-#include "platform/memory/memory_speaker.h"
+#include "platform/pc_colors.h"
+#include "setup_machine.h"
 #include "test_support.h"
 #include "ui/line_editor.h"
 #include "ui/windows.h"
@@ -17,19 +17,12 @@ using test::row_text;
 constexpr char kFill = '\xB0';
 
 // A field at screen column 11 of row 5 (the whole screen active).
-struct Editing {
-    TextScreen screen;
-    MemoryKeyboard keyboard;
-    MemorySpeaker speaker;
-    Ui ui{screen, keyboard, speaker, {}, {}};
-    std::map<int, TextScreen> seen;  // the screen each time a key was read
-
+struct Editing : test::SetupMachine {
     Editing() {
-        ui.editor.active_fg = 15;
-        ui.editor.active_bg = 1;
-        ui.editor.idle_fg = 3;
-        ui.editor.idle_bg = 0;
-        keyboard.on_key([this](int keys) { seen[keys] = screen; });
+        ui.editor.active_fg = pc::kWhite;
+        ui.editor.active_bg = pc::kBlue;
+        ui.editor.idle_fg = pc::kCyan;
+        ui.editor.idle_bg = pc::kBlack;
     }
     Text edit(std::string_view start, int max_length) {
         Text text(start);

@@ -7,6 +7,7 @@
 namespace plume {
 namespace {
 
+using test::ExpectedScreen;
 using test::row_text;
 
 constexpr std::uint8_t kShade = 176;
@@ -33,21 +34,10 @@ struct StartedSetup : test::SetupMachine {
     }
 };
 
-struct Expected {
-    std::array<Cell, 2000> cells{};
-    Cell& at(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]; }
-    void put(int c, int r, std::string_view text, std::uint8_t attribute) {
-        for (char ch : text) {
-            at(c++, r) = Cell{static_cast<std::uint8_t>(ch), attribute};
-        }
-    }
-    void shade(int c, int r) { at(c, r).attribute = 0x08; }
-};
-
 // The start-up screen, from its description: backdrop, title panel, main
 // menu with item 1 selected, status line.
-Expected startup_screen() {
-    Expected e;
+ExpectedScreen startup_screen() {
+    ExpectedScreen e;
     for (int r = 1; r <= 25; ++r) {
         for (int c = 1; c <= 80; ++c) {
             e.at(c, r) = Cell{(r <= 24 && c <= 79) ? kShade : std::uint8_t(' '), 0x07};
@@ -94,26 +84,12 @@ Expected startup_screen() {
     return e;
 }
 
-void expect_cells(const TextScreen& screen, Expected& e, const char* what) {
-    int mismatches = 0;
-    for (int r = 1; r <= 25; ++r) {
-        for (int c = 1; c <= 80; ++c) {
-            if (!(read_cell(screen, c, r) == e.at(c, r)) && ++mismatches <= 5) {
-                ADD_FAILURE() << what << " (" << c << "," << r << "): got " << int(read_cell(screen, c, r).character)
-                              << "/" << std::hex << int(read_cell(screen, c, r).attribute) << " want " << std::dec
-                              << int(e.at(c, r).character) << "/" << std::hex << int(e.at(c, r).attribute);
-            }
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << what;
-}
-
 TEST(SetupRun, StartUpScreenCellForCell) {
     StartedSetup s;
     s.keyboard.press(kKeyEscape);
     EXPECT_EQ(s.run(), 0);
-    Expected e = startup_screen();
-    expect_cells(s.seen.at(0), e, "start-up");
+    ExpectedScreen e = startup_screen();
+    test::expect_screen(s.seen.at(0), e, "start-up");
     EXPECT_FALSE(is_cursor_visible(s.seen.at(0)));
 }
 

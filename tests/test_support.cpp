@@ -1,7 +1,11 @@
 #include "test_support.h"
 
+#include "platform/pc_colors.h"
+
 #include <dirent.h>
 #include <stdlib.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +13,49 @@
 #include <sstream>
 
 namespace plume::test {
+
+Cell& ExpectedScreen::at(int column, int row) {
+    return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+}
+
+void ExpectedScreen::put(int column, int row, std::string_view text, std::uint8_t attribute) {
+    for (char ch : text) {
+        at(column++, row) = Cell{static_cast<std::uint8_t>(ch), attribute};
+    }
+}
+
+void ExpectedScreen::shade(int column, int row) {
+    at(column, row).attribute = pc::attribute_of(pc::kDarkGrey, pc::kBlack);
+}
+
+namespace {
+
+bool cells_match(Cell got, Cell want, CellMatch match) {
+    if (match == CellMatch::Exact) {
+        return got == want;
+    }
+    return got.character == want.character && pc::background_of(got.attribute) == pc::background_of(want.attribute) &&
+           (want.character == ' ' || pc::text_color_of(got.attribute) == pc::text_color_of(want.attribute));
+}
+
+}  // namespace
+
+void expect_screen(const TextScreen& screen, const ExpectedScreen& expected, const std::string& what, CellMatch match,
+                   int last_row) {
+    int mismatches = 0;
+    for (int row = 1; row <= last_row; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell got = read_cell(screen, column, row);
+            const Cell want = expected.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+            if (!cells_match(got, want, match) && ++mismatches <= 5) {
+                ADD_FAILURE() << what << " at (" << column << ", " << row << "): got " << int(got.character) << "/0x"
+                              << std::hex << int(got.attribute) << ", want " << std::dec << int(want.character) << "/0x"
+                              << std::hex << int(want.attribute) << std::dec;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << what;
+}
 
 std::string row_text(const TextScreen& screen, int row, int first, int last) {
     std::string text;

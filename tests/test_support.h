@@ -2,6 +2,8 @@
 // scratch folders.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,25 @@
 #include "platform/text_screen.h"
 
 namespace plume::test {
+
+// A screen a test expects, filled in by hand: blanks in light grey on
+// black until told otherwise.
+struct ExpectedScreen {
+    std::array<Cell, kScreenCells> cells{};
+    Cell& at(int column, int row);
+    void put(int column, int row, std::string_view text, std::uint8_t attribute);
+    void shade(int column, int row);  // a drop shadow: dark grey on black
+};
+
+enum class CellMatch {
+    Exact,    // character and attribute
+    Visible,  // character and background, and the text colour where the glyph is no blank
+};
+
+// Compares rows 1 to `last_row` cell by cell; each of the first five cells
+// that differ is reported as a failure of its own, then their count.
+void expect_screen(const TextScreen& screen, const ExpectedScreen& expected, const std::string& what,
+                   CellMatch match = CellMatch::Exact, int last_row = kScreenRows);
 
 // The characters of a screen row from `first` to `last` (1-based, inclusive).
 std::string row_text(const TextScreen& screen, int row, int first = 1, int last = kScreenColumns);
