@@ -1,6 +1,6 @@
 #include "generator/generator_run.h"
 
-#include <cstring>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -53,23 +53,110 @@ std::string unable_to_create(const Text& name) {
     return "Plumewhistler was unable to create " + name.to_string();
 }
 
+// A name as a message may show it: control bytes written as \xNN, so that
+// none reaches a terminal or a mail.
+std::string printable(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char ch : name) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (byte < 32 || byte == 127) {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        } else {
+            shown.push_back(ch);
+        }
+    }
+    return shown;
+}
+
+void write_error_line(Run& run, std::string_view text) {
+    int ignored = 0;
+    run.p.standard_error.write("plume: " + std::string(text) + "\n", ignored);
+}
+
+// A failure that the panel shows, told on standard error too where nobody
+// sees the panel.
+void report(Run& run, std::string_view text) {
+    if (run.p.panel_failures_to_standard_error) {
+        write_error_line(run, text);
+    }
+}
+
 // One line on standard error; the panel's cursor goes below the panel
 // first, so that the line does not land inside it.
 int fail(Run& run, int exit_code, std::string_view file, std::string_view what, int error) {
     run.p.console.move_cursor(1, 23);
-    std::string line = "plume: " + std::string(file) + ": " + std::string(what);
+    std::string line = std::string(file) + ": " + std::string(what);
     if (error != 0) {
         line += ": ";
-        line += std::strerror(error);
+        line += error_text(error);
     }
-    line += "\n";
-    int ignored = 0;
-    run.p.standard_error.write(line, ignored);
+    write_error_line(run, line);
     return exit_code;
 }
 
 std::string_view opened_name(const Text& name) {
     return name.view().substr(0, kMaxOpenedName);
+}
+
+struct DisplayKind {
+    std::string_view label;  // as the messages name the file
+    int unable_row;          // of the message for a file that cannot be created
+};
+
+constexpr DisplayKind kAnsiDisplay{.label = "ANSI", .unable_row = 17};
+constexpr DisplayKind kAsciiDisplay{.label = "ASCII", .unable_row = 18};
+constexpr int kNoNameRow = 18;
+
+bool has_control_byte(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char ch) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        return byte < 32 || byte == 127;
+    });
+}
+
+// Why a display file of that name must not be written, or nothing: a name
+// with a control byte is no file a sysop meant, and the run's own inputs
+// are never written over.
+std::optional<std::string> refusal_of(Run& run, std::string_view name) {
+    if (has_control_byte(name)) {
+        return "the name holds a control character";
+    }
+    if (run.p.files.same_file(name, kGeneratorReading.file_name)) {
+        return "it is PLUME.CFG";
+    }
+    if (run.p.files.same_file(name, kThoughtDatabaseName)) {
+        return "it is PLUME.DAT";
+    }
+    return std::nullopt;
+}
+
+// The display file created, or null once the panel (and standard error,
+// where that is not the panel) said why it was not.
+std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const DisplayKind& kind) {
+    if (name.empty()) {
+        show_display_message(run, kNoNameRow,
+                             "Plumewhistler was unable to create your " + std::string(kind.label) + " Display File");
+        report(run, "no " + std::string(kind.label) + " display file is named in PLUME.CFG");
+        return nullptr;
+    }
+    const std::string_view opened = opened_name(name);
+    std::optional<std::string> reason = refusal_of(run, opened);
+    std::unique_ptr<OutputFile> file;
+    if (!reason) {
+        int error = 0;
+        file = run.p.files.create_output(opened, error);
+        if (!file) {
+            reason = error_text(error);
+        }
+    }
+    if (!file) {
+        show_display_message(run, kind.unable_row, unable_to_create(name));
+        report(run, "cannot create " + printable(opened) + ": " + *reason);
+    }
+    return file;
 }
 
 // Each step returns the exit code that ends the run, or nothing to go on.
@@ -81,6 +168,7 @@ StepResult read_configuration(Run& run) {
         error_beep(run.p.speaker);
         error_beep(run.p.speaker);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.CFG was not found!          ");
+        report(run, "PLUME.CFG not found in " + printable(run.p.directory));
         return EX_OK;
     }
     int error = 0;
@@ -100,6 +188,7 @@ StepResult read_thought(Run& run) {
     if (!file_exists(run.p.files, kThoughtDatabaseName)) {
         error_beep(run.p.speaker);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.DAT was not found");
+        report(run, "PLUME.DAT not found in " + printable(run.p.directory));
         return EX_OK;
     }
     seed_random_from_clock(run.random, run.p.clock);
@@ -112,6 +201,7 @@ StepResult read_thought(Run& run) {
         run.p.console.write_text("*FATAL* error: PLUME.DAT missing or invalid!");
         run.p.console.write_line_end();
         error_beep(run.p.speaker);
+        report(run, "cannot open PLUME.DAT: " + error_text(error));
         return EX_OK;
     }
     std::uint64_t count = 0;
@@ -132,16 +222,11 @@ StepResult read_thought(Run& run) {
 // Step 4: the ANSI display.
 StepResult make_ansi_display(Run& run) {
     const Text& name = run.config.ansi_file_name;
-    if (name.empty()) {
-        show_display_message(run, 18, "Plumewhistler was unable to create your ANSI Display File");
+    const std::unique_ptr<OutputFile> file = create_display(run, name, kAnsiDisplay);
+    if (!file) {
         return std::nullopt;
     }
     int error = 0;
-    std::unique_ptr<OutputFile> file = run.p.files.create_output(opened_name(name), error);
-    if (!file) {
-        show_display_message(run, 17, unable_to_create(name));
-        return std::nullopt;
-    }
     const BbsType type = bbs_type_from_code(run.config.bbs_code);
     const std::optional<ColorLayout> layout =
         resolve_color_scheme(color_scheme_from_code(run.config.color_code), run.random);
@@ -158,16 +243,11 @@ StepResult make_ansi_display(Run& run) {
 // Step 5: the ASCII display, and the end of the run.
 int make_ascii_display(Run& run) {
     const Text& name = run.config.ascii_file_name;
-    if (name.empty()) {
-        show_display_message(run, 18, "Plumewhistler was unable to create your ASCII Display File");
+    const std::unique_ptr<OutputFile> file = create_display(run, name, kAsciiDisplay);
+    if (!file) {
         return EX_OK;
     }
     int error = 0;
-    std::unique_ptr<OutputFile> file = run.p.files.create_output(opened_name(name), error);
-    if (!file) {
-        show_display_message(run, 18, unable_to_create(name));
-        return EX_OK;
-    }
     const BbsType type = bbs_type_from_code(run.config.bbs_code);
     if (!file->write(ascii_display_bytes(type, run.thought, kProductVersion), error)) {
         return fail(run, EX_IOERR, name.view(), "cannot write", error);

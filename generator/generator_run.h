@@ -26,6 +26,12 @@ struct GeneratorPlatform {
     Speaker& speaker;
     Clock& clock;
     FileSystem& files;
+    // The current directory, as the messages name it.
+    std::string_view directory;
+    // True where standard error is not the terminal that shows the panel
+    // (no terminal at all, or standard error sent to a file or a pipe):
+    // every failure the panel shows is then told there too, in one line.
+    bool panel_failures_to_standard_error = false;
 };
 
 int run_generator(GeneratorPlatform& platform);

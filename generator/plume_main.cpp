@@ -1,8 +1,12 @@
 // plume: writes the ANSI and ASCII display files of one random thought.
-// It takes no arguments and ignores any it is given.
+// It takes no arguments but --help and --version.
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
 
 #include "generator/generator_run.h"
 #include "platform/posix/fd_output_stream.h"
@@ -11,18 +15,51 @@
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_device.h"
 #include "platform/posix/terminal_speaker.h"
+#include "support/command_line.h"
 
-int main() {
+namespace {
+
+constexpr plume::ProgramText kProgram{
+    .name = "plume",
+    .about =
+        "Writes the two display files named in PLUME.CFG, an ANSI and an ASCII one,\n"
+        "with one thought drawn at random from PLUME.DAT. Both are read from the\n"
+        "current directory; nothing else is read or written. See plume(1).\n",
+};
+
+std::string current_directory() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? std::string(".") : path.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     // A closed pipe on standard output is a write error to report, not a kill.
     std::signal(SIGPIPE, SIG_IGN);
-    plume::TerminalDevice terminal = plume::open_terminal_device();
-    plume::TerminalConsole console(terminal);
     plume::FdOutputStream standard_output(STDOUT_FILENO);
     plume::FdOutputStream standard_error(STDERR_FILENO);
+    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    if (const auto exit_code = plume::answer_command_line(arguments, kProgram, standard_output, standard_error)) {
+        return *exit_code;
+    }
+    plume::TerminalDevice terminal = plume::open_terminal_device();
+    plume::TerminalConsole console(terminal);
     plume::TerminalSpeaker speaker(terminal);
     plume::SystemClock clock;
     plume::PosixFileSystem files;
-    plume::GeneratorPlatform platform{console, standard_output, standard_error, speaker, clock, files};
+    const std::string directory = current_directory();
+    plume::GeneratorPlatform platform{
+        .console = console,
+        .standard_output = standard_output,
+        .standard_error = standard_error,
+        .speaker = speaker,
+        .clock = clock,
+        .files = files,
+        .directory = directory,
+        .panel_failures_to_standard_error = !plume::is_the_terminal(terminal, STDERR_FILENO),
+    };
     const int exit_code = plume::run_generator(platform);
     plume::close_terminal_device(terminal);
     return exit_code;

@@ -1,17 +1,33 @@
 // Files as the programs use them: existence, read-only input, and output
 // that replaces its target whole.
 //
-// Every name resolves without regard to letter case, component by component
-// (see path_case.h): an exact match wins, otherwise a case-insensitive one;
-// a name that does not exist yet is created as written.
+// Names resolve as the file system was made to (see NameMatching): plume
+// and plumecfg resolve them without regard to letter case, component by
+// component (see path_case.h), plumedat takes them exactly as written.
+//
+// Input is read only from regular files (symbolic links followed), and
+// opening one never waits: a FIFO or a device is refused.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace plume {
+
+enum class NameMatching {
+    IgnoringCase,  // an exact match wins, else a case-insensitive one; a new name is created as written
+    Exact,
+};
+
+// The error of an input that is neither a regular file nor a directory (a
+// FIFO, a device, a socket); it lies outside the errno values.
+inline constexpr int kErrorNotRegularFile = -1;
+
+// What an error number means, for a message.
+std::string error_text(int error);
 
 class InputFile {
 public:
@@ -36,13 +52,17 @@ public:
     virtual ~FileSystem() = default;
     // True when the directory holds an entry of that name, of any kind.
     virtual bool exists(std::string_view name) = 0;
-    // Null with `error` set when the name cannot be opened (a directory
-    // cannot be opened for input).
+    // Null with `error` set when the name cannot be opened: EISDIR for a
+    // directory, kErrorNotRegularFile for anything else that is no regular
+    // file.
     virtual std::unique_ptr<InputFile> open_input(std::string_view name, int& error) = 0;
     // Null with `error` set when the file cannot be created: an invalid
     // name, a missing directory, a directory of that name, or a file that
     // cannot be replaced.
     virtual std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) = 0;
+    // True when both names exist and reach one file (letter case resolved
+    // and links followed); false on any failure.
+    virtual bool same_file(std::string_view a, std::string_view b) = 0;
 };
 
 }  // namespace plume

@@ -63,6 +63,9 @@ bool read_text_line(TextLineReader& reader, std::string& line, int& error) {
             }
             break;
         }
+        if (byte == '\n') {
+            break;  // as a Unix editor ends its lines
+        }
         if (line.size() < kMaxTextLine) {
             line.push_back(byte);
         }

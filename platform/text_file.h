@@ -1,7 +1,7 @@
 // Text files in the PC convention.
 //
-// Reading: a line ends at CR, and an LF right after it belongs to that line
-// end; a lone LF is an ordinary character. Byte 26 ends the file, as does
+// Reading: a line ends at CR, at LF, or at CR LF (one line end, also where
+// a read buffer falls between the two). Byte 26 ends the file, as does
 // its physical end. A line over 255 characters yields its first 255 and the
 // rest of it is skipped. Every line read past the end is empty.
 // Writing: every line ends with CR LF; no end-of-file byte is written.

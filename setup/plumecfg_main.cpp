@@ -1,12 +1,38 @@
-// plumecfg: edits PLUME.CFG full-screen. It takes no arguments.
+// plumecfg: edits PLUME.CFG full-screen. It takes no arguments but --help
+// and --version.
+#include <unistd.h>
+
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "platform/curses/curses_terminal.h"
+#include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "setup/setup_run.h"
+#include "support/command_line.h"
 
-int main() {
+namespace {
+
+constexpr plume::ProgramText kProgram{
+    .name = "plumecfg",
+    .about =
+        "Edits PLUME.CFG in the current directory full-screen: the ANSI and ASCII\n"
+        "display file names, the BBS type and the colour scheme that plume uses.\n"
+        "It needs a terminal of at least 80x25. See plumecfg(1).\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    {
+        plume::FdOutputStream out(STDOUT_FILENO, plume::StreamText::Raw);
+        plume::FdOutputStream err(STDERR_FILENO, plume::StreamText::Raw);
+        const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+        if (const auto exit_code = plume::answer_command_line(arguments, kProgram, out, err)) {
+            return *exit_code;
+        }
+    }
     plume::TextScreen screen;
     plume::CursesTerminal terminal(screen);
     std::string problem;

@@ -47,17 +47,15 @@ TEST(ReadGeneratorConfig, SmallFiles) {
     }
 }
 
-TEST(ReadGeneratorConfig, LoneLineFeedsMakeOneLongLine) {
-    std::string bytes;
-    for (int i = 0; i < 40; ++i) {
-        bytes += "line" + std::to_string(i) + "\n";
+// As nano or vi save it: every value on its line, for both programs.
+TEST(ReadConfig, LinesEndedByLineFeedsAlone) {
+    for (const ConfigReading* reading : {&kGeneratorReading, &kSetupReading}) {
+        const GeneratorConfig config = read_with(*reading, "plume.ans\nplume.asc\nPCB\n2\n");
+        EXPECT_EQ(config.ansi_file_name.to_string(), "plume.ans");
+        EXPECT_EQ(config.ascii_file_name.to_string(), "plume.asc");
+        EXPECT_EQ(config.bbs_code.to_string(), "PCB");
+        EXPECT_EQ(config.color_code.to_string(), "2");
     }
-    const GeneratorConfig config = read_config(bytes);
-    EXPECT_EQ(config.ansi_file_name.size(), 255u);
-    EXPECT_EQ(config.ansi_file_name.to_string(), bytes.substr(0, 255));
-    EXPECT_TRUE(config.ascii_file_name.empty());
-    EXPECT_TRUE(config.bbs_code.empty());
-    EXPECT_TRUE(config.color_code.empty());
 }
 
 // The setup program keeps every value as written: blanks, letter case.

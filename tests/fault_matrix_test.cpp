@@ -57,15 +57,16 @@ struct Fault {
     bool needs_root = false;  // it makes a device node
     bool other_user = false;  // permissions must bind: run as nobody when root
     long file_size_limit = -1;
+    bool error_on_console = false;  // standard error is the panel's terminal
     int exit_code = 0;
     int row = 1;
     int column = 1;
     const char* shown = "";             // on the screen at (column, row)
     std::vector<std::string> replaced;  // files the run is meant to write
     const char* error = "";             // a part of the standard error line
-    // Where a row pins them down: the whole of standard error, standard
-    // output as the banner alone, sizes of files after the run, and the
-    // names in the folder after the run.
+    // Where a row pins them down: the whole of standard error ("{dir}"
+    // stands for the folder), standard output as the banner alone, sizes of
+    // files after the run, and the names in the folder after the run.
     std::optional<std::string> exact_error;
     bool banner_only = false;
     std::map<std::string, std::size_t> sizes;
@@ -100,8 +101,16 @@ std::vector<Fault> faults() {
             .row = 8,
             .column = 5,
             .shown = "ERROR! - PLUME.CFG was not found!",
-            .exact_error = "",
+            .exact_error = "plume: PLUME.CFG not found in {dir}\n",
             .banner_only = true,
+        },
+        {
+            .name = "PLUME.CFG missing, standard error on the panel's terminal",
+            .make = [](const std::string& d) { write_file_bytes(d + "/PLUME.DAT", kDatabase); },
+            .error_on_console = true,
+            .row = 8,
+            .column = 5,
+            .shown = "ERROR! - PLUME.CFG was not found!",
         },
         {
             .name = "PLUME.CFG and PLUME.DAT missing",
@@ -109,7 +118,7 @@ std::vector<Fault> faults() {
             .row = 8,
             .column = 5,
             .shown = "ERROR! - PLUME.CFG was not found!",
-            .exact_error = "",
+            .exact_error = "plume: PLUME.CFG not found in {dir}\n",
             .banner_only = true,
             .listing = std::vector<std::string>{},
         },
@@ -135,11 +144,37 @@ std::vector<Fault> faults() {
             .error = "PLUME.cfg: cannot open: Is a directory",
         },
         {
+            .name = "PLUME.CFG a FIFO",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    fs::remove(d + "/PLUME.CFG");
+                    ::mkfifo((d + "/PLUME.CFG").c_str(), 0666);
+                },
+            .exit_code = 74,
+            .exact_error = "plume: PLUME.cfg: cannot open: not a regular file\n",
+        },
+        {
+            .name = "PLUME.CFG with the line ends of a Unix editor",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    write_file_bytes(d + "/PLUME.CFG", "plume.ans\nplume.asc\nPCB\n1\n");
+                },
+            .row = 7,
+            .column = 5,
+            .shown = " Adding PCboard Features!",
+            .replaced = {"plume.ans", "plume.asc"},
+            .exact_error = "",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+        },
+        {
             .name = "PLUME.DAT missing",
             .make = [](const std::string& d) { write_file_bytes(d + "/PLUME.CFG", kConfig); },
             .row = 8,
             .column = 5,
             .shown = "ERROR! - PLUME.DAT was not found",
+            .exact_error = "plume: PLUME.DAT not found in {dir}\n",
         },
         {
             .name = "PLUME.DAT unreadable",
@@ -150,6 +185,7 @@ std::vector<Fault> faults() {
                 },
             .other_user = true,
             .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
+            .exact_error = "plume: cannot open PLUME.DAT: Permission denied\n",
         },
         {
             .name = "PLUME.DAT a directory",
@@ -159,6 +195,29 @@ std::vector<Fault> faults() {
                     fs::create_directory(d + "/PLUME.DAT");
                 },
             .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
+            .exact_error = "plume: cannot open PLUME.DAT: Is a directory\n",
+        },
+        {
+            .name = "PLUME.DAT a FIFO",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    fs::remove(d + "/PLUME.DAT");
+                    ::mkfifo((d + "/PLUME.DAT").c_str(), 0666);
+                },
+            .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
+            .exact_error = "plume: cannot open PLUME.DAT: not a regular file\n",
+        },
+        {
+            .name = "PLUME.DAT a link to /dev/zero",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    fs::remove(d + "/PLUME.DAT");
+                    fs::create_symlink("/dev/zero", d + "/PLUME.DAT");
+                },
+            .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
+            .exact_error = "plume: cannot open PLUME.DAT: not a regular file\n",
         },
         {
             .name = "PLUME.DAT empty",
@@ -208,6 +267,7 @@ std::vector<Fault> faults() {
             .column = 6,
             .shown = "Plumewhistler was unable to create your ANSI Display File",
             .replaced = {"plume.asc"},
+            .exact_error = "plume: no ANSI display file is named in PLUME.CFG\n",
         },
         {
             .name = "both names empty",
@@ -218,6 +278,8 @@ std::vector<Fault> faults() {
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create your ASCII Display File",
+            .exact_error = "plume: no ANSI display file is named in PLUME.CFG\n"
+                           "plume: no ASCII display file is named in PLUME.CFG\n",
         },
         {
             .name = "ANSI name a directory",
@@ -230,7 +292,7 @@ std::vector<Fault> faults() {
             .column = 6,
             .shown = "Plumewhistler was unable to create adir",
             .replaced = {"plume.asc"},
-            .exact_error = "",
+            .exact_error = "plume: cannot create adir: Is a directory\n",
             // No package codes: the bare display, with the thought's 31 characters.
             .sizes = {{"plume.asc", 346 + 31}},
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "adir", "plume.ans", "plume.asc"},
@@ -245,6 +307,45 @@ std::vector<Fault> faults() {
             .column = 6,
             .shown = "Plumewhistler was unable to create gone/plume.ans",
             .replaced = {"plume.asc"},
+            .exact_error = "plume: cannot create gone/plume.ans: No such file or directory\n",
+        },
+        {
+            .name = "ANSI name with a tab in it",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"plume\t.ans", "plume.asc", "PCB", "1"});
+                },
+            .row = 17,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create plume",
+            .replaced = {"plume.asc"},
+            .exact_error = "plume: cannot create plume\\x09.ans: the name holds a control character\n",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+        },
+        {
+            .name = "ANSI name PLUME.CFG in other letters",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"plume.cfg", "plume.asc", "PCB", "1"});
+                },
+            .row = 17,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create plume.cfg",
+            .replaced = {"plume.asc"},
+            .exact_error = "plume: cannot create plume.cfg: it is PLUME.CFG\n",
+        },
+        {
+            .name = "ASCII name a link to PLUME.DAT",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"plume.ans", "dat.lnk", "PCB", "1"});
+                    fs::create_symlink("PLUME.DAT", d + "/dat.lnk");
+                },
+            .row = 18,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create dat.lnk",
+            .replaced = {"plume.ans"},
+            .exact_error = "plume: cannot create dat.lnk: it is PLUME.DAT\n",
         },
         {
             .name = "ASCII name in a read-only directory",
@@ -259,6 +360,7 @@ std::vector<Fault> faults() {
             .column = 6,
             .shown = "Plumewhistler was unable to create ro/plume.asc",
             .replaced = {"plume.ans"},
+            .exact_error = "plume: cannot create ro/plume.asc: Permission denied\n",
         },
         {
             .name = "existing files in a read-only directory are written in place",
@@ -370,6 +472,7 @@ TEST(FaultMatrix, PlumeLosesNothing) {
             .console = test::PlumeConsole::PseudoTerminal,
             .other_user = fault.other_user,
             .file_size_limit = fault.file_size_limit,
+            .error_on_console = fault.error_on_console,
         }));
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -389,7 +492,17 @@ TEST(FaultMatrix, PlumeLosesNothing) {
         EXPECT_NE(outcome.standard_error.find(fault.error), std::string::npos)
             << fault.name << ": " << outcome.standard_error;
         if (fault.exact_error) {
-            EXPECT_EQ(outcome.standard_error, *fault.exact_error) << fault.name;
+            std::string expected = *fault.exact_error;
+            if (const std::size_t at = expected.find("{dir}"); at != std::string::npos) {
+                expected.replace(at, 5, fs::canonical(dir).string());
+            }
+            EXPECT_EQ(outcome.standard_error, expected) << fault.name;
+        }
+        if (fault.error_on_console) {
+            for (int row = 1; row <= kScreenRows; ++row) {
+                EXPECT_EQ(row_text(outcome.screen, row).find("plume:"), std::string::npos)
+                    << fault.name << " row " << row;
+            }
         }
         if (fault.banner_only) {
             EXPECT_EQ(outcome.standard_output, test::expected_banner()) << fault.name;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "plume_process.h"
@@ -22,15 +23,28 @@ using test::write_file_bytes;
 
 using test::PlumeResult;
 
-// Always with an argument, which plume ignores.
-PlumeResult run_plume(const ScratchDir& dir) {
-    return test::run_plume(test::PlumeLaunch{.dir = dir.path(), .arguments = {"ignored-argument"}});
+PlumeResult run_plume(const ScratchDir& dir, std::vector<std::string> arguments = {}) {
+    return test::run_plume(test::PlumeLaunch{.dir = dir.path(), .arguments = std::move(arguments)});
 }
 
 void install(const ScratchDir& dir, const std::vector<std::string>& config,
              const std::vector<std::string>& thoughts = {"Every BBS deserves a thought of the day."}) {
     write_file_bytes(dir.file("PLUME.CFG"), make_config(config));
     write_file_bytes(dir.file("PLUME.DAT"), make_database(thoughts));
+}
+
+// What a shell command writes on standard output.
+std::string command_output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 bool ends_with(const std::string& s, std::string_view tail) {
@@ -62,6 +76,34 @@ TEST(PlumeEndToEnd, BothNamesOneFileAndNamesResolvedIgnoringCase) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(list_dir(dir.file("text")), std::vector<std::string>{"plume.txt"});
     EXPECT_EQ(read_file_bytes(dir.file("text/plume.txt")).rfind(" \r\n \r\n   \xDA", 0), 0u);
+}
+
+// In the BBS folder, an argument never starts a run: plume answers and
+// ends, and no file is read or written.
+TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string out_start;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: plume [--help | --version]\n", ""},
+        {{"--version"}, 0, "plume 2.20\n", ""},
+        {{"3"}, 64, "", "usage: plume [--help | --version]\n"},
+        {{"--help", "now"}, 64, "", "usage: plume [--help | --version]\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
+        const PlumeResult r = run_plume(dir, c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.arguments[0];
+        EXPECT_EQ(r.standard_output.substr(0, c.out_start.size()), c.out_start) << c.arguments[0];
+        EXPECT_EQ(r.standard_error, c.err) << c.arguments[0];
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"PLUME.CFG", "PLUME.DAT"})) << c.arguments[0];
+    }
+    const std::string version = command_output(std::string(PLUMECFG_BINARY) + " --version </dev/null");
+    EXPECT_EQ(version, "plumecfg 2.20\n");
 }
 
 TEST(PlumeEndToEnd, TwentyRunsAtOnceLeaveCompleteFiles) {

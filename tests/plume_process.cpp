@@ -29,7 +29,9 @@ std::string error_file_of(const std::string& dir, pid_t pid) {
     const int out = ::open(output_file_of(launch.dir, self).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = ::open(error_file_of(launch.dir, self).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
+    if (!launch.error_on_console) {
+        ::dup2(err, STDERR_FILENO);
+    }
     if (launch.file_size_limit >= 0) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};

@@ -2,7 +2,9 @@
 
 #include "platform/memory/memory_console.h"
 #include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_output_stream.h"
 #include "platform/memory/memory_speaker.h"
+#include "support/command_line.h"
 #include "support/console_helpers.h"
 #include "support/short_string.h"
 #include "support/text_helpers.h"
@@ -84,6 +86,33 @@ TEST(ConsoleHelpers, FileExistsCountsDirectoriesAndIgnoresCase) {
     EXPECT_TRUE(file_exists(files, "PLUME.cfg"));
     EXPECT_FALSE(file_exists(files, "PLUME.DAT"));
     EXPECT_FALSE(file_exists(files, ""));
+}
+
+TEST(CommandLine, HelpAndVersionAloneElseOneUsageLine) {
+    constexpr ProgramText kProgram{.name = "plume", .about = "Writes the displays. See plume(1).\n"};
+    struct Case {
+        std::vector<const char*> arguments;
+        std::optional<int> exit_code;
+        std::string out;
+        std::string err;
+    };
+    const std::string usage = "usage: plume [--help | --version]\n";
+    const Case cases[] = {
+        {{}, std::nullopt, "", ""},
+        {{"--help"}, 0, usage + "\nWrites the displays. See plume(1).\n", ""},
+        {{"--version"}, 0, "plume 2.20\n", ""},
+        {{"--help", "--version"}, 64, "", usage},
+        {{"node1"}, 64, "", usage},
+        {{"-h"}, 64, "", usage},
+        {{""}, 64, "", usage},
+    };
+    for (const Case& c : cases) {
+        MemoryOutputStream out;
+        MemoryOutputStream err;
+        EXPECT_EQ(answer_command_line(c.arguments, kProgram, out, err), c.exit_code) << c.arguments.size();
+        EXPECT_EQ(out.bytes(), c.out);
+        EXPECT_EQ(err.bytes(), c.err);
+    }
 }
 
 }  // namespace

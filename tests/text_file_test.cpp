@@ -31,7 +31,11 @@ TEST(TextLineReader, PcLineConventions) {
     const Case cases[] = {
         {"CR LF", "one\r\ntwo\r\n", {"one", "two", "", ""}},
         {"lone CR", "one\rtwo", {"one", "two", "", ""}},
-        {"lone LF is a character", "one\ntwo\r\nthree", {"one\ntwo", "three", "", ""}},
+        {"lone LF ends a line", "one\ntwo\r\nthree", {"one", "two", "three", ""}},
+        {"LF LF is an empty line", "a\n\nb\n", {"a", "", "b", ""}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b", ""}},
+        // The read buffer holds 512 bytes: the CR is its last, the LF the next one's first.
+        {"CR LF split by the buffer", std::string(511, 'y') + "\r\nb", {std::string(255, 'y'), "b", "", ""}},
         {"CR CR is an empty line", "a\r\rb", {"a", "", "b", ""}},
         {"byte 26 ends the file", "a\r\nb\x1a\r\nc\r\n", {"a", "b", "", ""}},
         {"over 255 cut, rest skipped", long_line + "\r\nnext", {std::string(255, 'x'), "next", "", ""}},

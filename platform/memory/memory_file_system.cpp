@@ -89,11 +89,11 @@ private:
 }  // namespace
 
 void MemoryFileSystem::add_file(const std::string& path, std::string bytes) {
-    entries_[path] = MemoryEntry{false, std::move(bytes)};
+    entries_[path] = MemoryEntry{.bytes = std::move(bytes)};
 }
 
 void MemoryFileSystem::add_directory(const std::string& path) {
-    entries_[path] = MemoryEntry{true, {}};
+    entries_[path] = MemoryEntry{.is_directory = true};
 }
 
 MemoryEntry* MemoryFileSystem::find(const std::string& path) {
@@ -116,11 +116,16 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, i
         error = ENOENT;
         return nullptr;
     }
-    if (entry->is_directory || !entry->readable) {
-        error = entry->is_directory ? EISDIR : EACCES;
+    if (entry->is_directory || entry->is_special || !entry->readable) {
+        error = entry->is_directory ? EISDIR : entry->is_special ? kErrorNotRegularFile : EACCES;
         return nullptr;
     }
     return std::make_unique<MemoryInputFile>(entry->bytes);
+}
+
+bool MemoryFileSystem::same_file(std::string_view a, std::string_view b) {
+    const std::string first = resolve(a);
+    return !a.empty() && find(first) != nullptr && first == resolve(b);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view name, int& error) {

@@ -12,6 +12,7 @@ namespace plume {
 
 struct MemoryEntry {
     bool is_directory = false;
+    bool is_special = false;  // a FIFO or a device: no input from it
     std::string bytes;
     bool readable = true;
     bool writable = true;
@@ -32,6 +33,7 @@ public:
     bool exists(std::string_view name) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
+    bool same_file(std::string_view a, std::string_view b) override;
 
     std::string resolve(std::string_view name);
 

@@ -38,11 +38,6 @@ public:
     }
 };
 
-std::string resolve(std::string_view name) {
-    PosixLookup lookup;
-    return resolve_name_ignoring_case(name, lookup);
-}
-
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -314,28 +309,55 @@ std::unique_ptr<OutputFile> open_replacement(const std::string& path, bool exist
 
 }  // namespace
 
+std::string PosixFileSystem::path_of(std::string_view name) const {
+    if (matching_ == NameMatching::Exact) {
+        return std::string(name);
+    }
+    PosixLookup lookup;
+    return resolve_name_ignoring_case(name, lookup);
+}
+
 bool PosixFileSystem::exists(std::string_view name) {
     if (name.empty()) {
         return false;
     }
     struct stat st {};
-    return ::lstat(resolve(name).c_str(), &st) == 0;
+    return ::lstat(path_of(name).c_str(), &st) == 0;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, int& error) {
-    const std::string path = resolve(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const std::string path = path_of(name);
+    // Non-blocking, so that a FIFO without a writer is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
         ::close(fd);
         return nullptr;
     }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegularFile;
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     return std::make_unique<PosixInputFile>(fd);
+}
+
+bool PosixFileSystem::same_file(std::string_view a, std::string_view b) {
+    struct stat first {};
+    struct stat second {};
+    if (a.empty() || b.empty() || ::stat(path_of(a).c_str(), &first) != 0 || ::stat(path_of(b).c_str(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name, int& error) {
@@ -343,7 +365,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name
         error = ENOENT;
         return nullptr;
     }
-    std::string path = resolve(name);
+    std::string path = path_of(name);
     bool exists = false;
     struct stat st {};
     if (!follow_links(path, exists, st, error)) {

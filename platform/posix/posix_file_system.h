@@ -14,9 +14,16 @@ namespace plume {
 
 class PosixFileSystem final : public FileSystem {
 public:
+    explicit PosixFileSystem(NameMatching matching = NameMatching::IgnoringCase) : matching_(matching) {}
     bool exists(std::string_view name) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
+    bool same_file(std::string_view a, std::string_view b) override;
+
+private:
+    std::string path_of(std::string_view name) const;
+
+    NameMatching matching_;
 };
 
 }  // namespace plume

@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_device.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,12 @@ void write_to_terminal(const TerminalDevice& device, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+bool is_the_terminal(const TerminalDevice& device, int fd) {
+    // Only the controlling terminal tells its session; /dev/tty itself
+    // names no device that could be compared.
+    return device.fd >= 0 && ::isatty(fd) == 1 && ::tcgetsid(fd) == ::getsid(0);
 }
 
 }  // namespace plume

@@ -19,5 +19,8 @@ struct TerminalDevice {
 TerminalDevice open_terminal_device();
 void close_terminal_device(TerminalDevice& device);
 void write_to_terminal(const TerminalDevice& device, std::string_view bytes);
+// True when `fd` is the controlling terminal itself (standard error left
+// on the screen), false when there is none or `fd` goes elsewhere.
+bool is_the_terminal(const TerminalDevice& device, int fd);
 
 }  // namespace plume
