@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,46 @@ TEST(ThoughtSource, TooManyOrNoThoughtsAreRefused) {
     for (int i = 0; i < 32769; ++i) {
         many += "t\n";
     }
-    EXPECT_EQ(parse_thought_source(many, SourceFormat::Utf8).problems.size(), 1u);
+    const ParsedSource refused = parse_thought_source(many, SourceFormat::Utf8);
+    ASSERT_EQ(refused.problems.size(), 1u);
+    EXPECT_NE(refused.problems[0].message.find("--limit 32768"), std::string::npos) << refused.problems[0].message;
     EXPECT_EQ(parse_thought_source("\n\n", SourceFormat::Utf8).problems.size(), 1u);
+}
+
+TEST(ThoughtSource, LimitKeepsTheFirstThoughtsAndCountsTheRest) {
+    std::string fortunes;
+    for (int i = 0; i < 32770; ++i) {
+        fortunes += "Fortune " + std::to_string(i) + "\n%\n";
+    }
+    const ParsedSource parsed = parse_thought_source(fortunes, SourceFormat::Fortune, 32768);
+    EXPECT_TRUE(parsed.problems.empty());
+    ASSERT_EQ(parsed.thoughts.size(), 32768u);
+    EXPECT_EQ(parsed.thoughts.back(), "Fortune 32767");
+    EXPECT_EQ(parsed.left_out, 2);
+    EXPECT_EQ(parse_thought_source("a\nb\nc\n", SourceFormat::Utf8, 5).left_out, 0);
+}
+
+// What Windows Notepad and DOS editors leave in a file.
+TEST(ThoughtSource, ByteOrderMarkAndEndOfFileByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        SourceFormat format;
+        std::vector<std::string> thoughts;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark skipped", "\xEF\xBB\xBF" "First\nSecond\n", SourceFormat::Utf8, {"First", "Second"}},
+        {"fortune mark skipped", "\xEF\xBB\xBFOne\n%\nTwo\n", SourceFormat::Fortune, {"One", "Two"}},
+        {"byte 26 ends code page 437 text", "one\r\ntwo\r\n\x1a\x1a junk\r\n", SourceFormat::Cp437, {"one", "two"}},
+        {"byte 26 ends a fortune file", "one\n%\ntwo\n\x1a", SourceFormat::Fortune, {"one", "two"}},
+    };
+    for (const Case& c : cases) {
+        const ParsedSource parsed = parse_thought_source(c.bytes, c.format);
+        EXPECT_TRUE(parsed.problems.empty()) << c.name;
+        EXPECT_EQ(parsed.thoughts, c.thoughts) << c.name;
+    }
+    // A mark that is not at the start is a character like any other.
+    EXPECT_FALSE(parse_thought_source("a\n\xEF\xBB\xBF b\n", SourceFormat::Utf8).problems.empty());
 }
 
 TEST(DatabaseImage, MadeWithZeroFillerAndReadBack) {
@@ -81,6 +120,11 @@ TEST(DatabaseImage, CheckFindsEveryDefect) {
     EXPECT_EQ(report.defects,
               (std::vector<std::string>{"4 trailing bytes after the last complete record",
                                         "record 2: length byte 71 is over 70", "record 3: empty thought"}));
+    // A control byte would reach both display files; filler never does.
+    const DatabaseReport controls =
+        check_database_image(make_record("tab\there") + make_record("esc\x1b[2J") + make_record("ok", '\x1b'));
+    EXPECT_EQ(controls.defects, (std::vector<std::string>{"record 1: control byte 0x09 at column 4",
+                                                          "record 2: control byte 0x1B at column 4"}));
     EXPECT_TRUE(check_database_image(make_record("fine")).defects.empty());
     EXPECT_EQ(check_database_image("").defects.size(), 1u);
 }
@@ -117,6 +161,42 @@ TEST(PlumedatProgram, BuiltDatabaseDrivesPlume) {
     ASSERT_EQ(shell(std::string(PLUMEDAT_BINARY) + " check " + dir.file("plume.dat") + " >/dev/null"), 0);
     ASSERT_EQ(shell("cd " + dir.path() + " && setsid " + PLUME_BINARY + " </dev/null >/dev/null 2>&1"), 0);
     EXPECT_NE(read_file_bytes(dir.file("p.asc")).find("    D\x82j\x85 vu on node 2.\r\n"), std::string::npos);
+}
+
+// plumedat writes only the file it was given: no name resolved without
+// regard to case, never its own source.
+TEST(PlumedatProgram, WritesOnlyTheNamedOutputAndNeverItsSource) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("notes.txt"), "my notes\n");
+    write_file_bytes(dir.file("src.txt"), "one thought\n");
+    ASSERT_EQ(::symlink("src.txt", dir.file("link.txt").c_str()), 0);
+    const std::string plumedat = PLUMEDAT_BINARY;
+    const std::string in_dir = "cd " + dir.path() + " && " + plumedat;
+    EXPECT_EQ(shell(in_dir + " build src.txt NOTES.TXT >out 2>err"), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "plumedat: wrote 1 thought to NOTES.TXT\n");
+    EXPECT_EQ(read_file_bytes(dir.file("notes.txt")), "my notes\n");
+    EXPECT_EQ(read_file_bytes(dir.file("NOTES.TXT")), make_record("one thought"));
+    for (const std::string& target : {"src.txt", "link.txt"}) {
+        EXPECT_EQ(shell(in_dir + " build src.txt " + target + " >out 2>err"), 73) << target;
+        EXPECT_EQ(read_file_bytes(dir.file("err")), "plumedat: " + target + " is the source src.txt: nothing written\n");
+        EXPECT_EQ(read_file_bytes(dir.file("src.txt")), "one thought\n");
+    }
+    EXPECT_EQ(shell(in_dir + " check NOTES.TXT >out"), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "NOTES.TXT: 1 record, 0 trailing bytes\n");
+}
+
+TEST(PlumedatProgram, LimitOption) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("f"), "a\n%\nb\n%\nc\n");
+    const std::string in_dir = "cd " + dir.path() + " && " + std::string(PLUMEDAT_BINARY);
+    EXPECT_EQ(shell(in_dir + " build --fortune --limit 2 f PLUME.DAT >out"), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")),
+              "plumedat: wrote 2 thoughts to PLUME.DAT (0 entries skipped: too long or not in code page 437) "
+              "(1 thought left out by --limit)\n");
+    for (const char* bad : {"0", "32769", "x", "-1", ""}) {
+        EXPECT_EQ(shell(in_dir + " build --limit '" + bad + "' f OTHER.DAT >/dev/null 2>&1"), 64) << bad;
+    }
+    EXPECT_EQ(test::list_dir(dir.path()), (std::vector<std::string>{"PLUME.DAT", "f", "out"}));
 }
 
 TEST(PlumedatProgram, UsageHelpAndVersion) {

@@ -1,10 +1,26 @@
 #include "tools/plumedat/database_image.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "generator/thought_database.h"
 
 namespace plume {
+namespace {
+
+// The 1-based column of the first byte below 32 or of byte 127.
+std::optional<std::size_t> first_control_byte(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        if (byte < 32 || byte == 127) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::string make_database_image(const std::vector<std::string>& thoughts) {
     std::string bytes;
@@ -38,6 +54,13 @@ DatabaseReport check_database_image(std::string_view bytes) {
                                      " is over 70");
         } else if (length == 0) {
             report.defects.push_back("record " + std::to_string(i + 1) + ": empty thought");
+        } else if (const std::optional<std::size_t> column = first_control_byte(bytes.substr(i * kThoughtRecordSize + 1, length))) {
+            // It would reach both display files and break their layout.
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X",
+                          static_cast<unsigned>(static_cast<std::uint8_t>(bytes[i * kThoughtRecordSize + *column])));
+            report.defects.push_back("record " + std::to_string(i + 1) + ": control byte " + byte + " at column " +
+                                     std::to_string(*column));
         }
     }
     return report;

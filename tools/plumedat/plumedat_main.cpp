@@ -6,7 +6,8 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ namespace plume {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: plumedat build [--cp437 | --fortune] SOURCE DAT\n"
+    "usage: plumedat build [--cp437 | --fortune] [--limit N] SOURCE DAT\n"
     "       plumedat list DAT\n"
     "       plumedat check DAT\n";
 
@@ -35,6 +36,8 @@ constexpr std::string_view kHelp =
     "    --cp437          SOURCE is code page 437 text, taken byte for byte\n"
     "    --fortune        SOURCE is a fortune(6) file; entries that do not fit\n"
     "                     a thought are skipped and counted\n"
+    "    --limit N        keeps the first N thoughts (1 to 32768) and counts\n"
+    "                     the rest; without it a longer SOURCE is refused\n"
     "  list DAT           the thoughts, numbered from 1\n"
     "  check DAT          reports every defect; exit status 65 if there is one\n"
     "  --help, --version\n";
@@ -54,30 +57,43 @@ int complain(Streams& io, int exit_code, std::string_view text) {
     return exit_code;
 }
 
+// "1 thought", "2 thoughts".
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 // Reads a whole input file; anything but EX_OK comes after saying why.
-int read_input(Streams& io, const std::string& name, std::string& bytes) {
-    PosixFileSystem files;
+int read_input(Streams& io, FileSystem& files, const std::string& name, std::string& bytes) {
     int error = 0;
     std::unique_ptr<InputFile> file = files.open_input(name, error);
     std::uint64_t size = 0;
     if (!file || !file->size(size, error)) {
-        return complain(io, EX_NOINPUT, name + ": " + std::strerror(error));
+        return complain(io, EX_NOINPUT, name + ": " + error_text(error));
     }
     bytes.resize(size);
     std::size_t got = 0;
     if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        return complain(io, EX_IOERR, name + ": cannot read: " + std::strerror(error));
+        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(error));
     }
     bytes.resize(got);
     return EX_OK;
 }
 
-int build_database(Streams& io, SourceFormat format, const std::string& source, const std::string& target) {
+struct BuildOptions {
+    SourceFormat format = SourceFormat::Utf8;
+    std::optional<std::size_t> limit;
+};
+
+int build_database(Streams& io, FileSystem& files, const BuildOptions& options, const std::string& source,
+                   const std::string& target) {
+    if (files.same_file(source, target)) {
+        return complain(io, EX_CANTCREAT, target + " is the source " + source + ": nothing written");
+    }
     std::string bytes;
-    if (const int status = read_input(io, source, bytes); status != EX_OK) {
+    if (const int status = read_input(io, files, source, bytes); status != EX_OK) {
         return status;
     }
-    const ParsedSource parsed = parse_thought_source(bytes, format);
+    const ParsedSource parsed = parse_thought_source(bytes, options.format, options.limit);
     if (!parsed.problems.empty()) {
         for (const SourceProblem& p : parsed.problems) {
             std::string where = source;
@@ -91,18 +107,22 @@ int build_database(Streams& io, SourceFormat format, const std::string& source, 
         }
         return complain(io, EX_DATAERR, "nothing written to " + target);
     }
-    PosixFileSystem files;
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(target, error);
     if (!file) {
-        return complain(io, EX_CANTCREAT, target + ": " + std::strerror(error));
+        return complain(io, EX_CANTCREAT, target + ": " + error_text(error));
     }
     if (!file->write(make_database_image(parsed.thoughts), error) || !file->commit(error)) {
-        return complain(io, EX_IOERR, target + ": cannot write: " + std::strerror(error));
+        return complain(io, EX_IOERR, target + ": cannot write: " + error_text(error));
     }
-    std::string summary = "wrote " + std::to_string(parsed.thoughts.size()) + " thoughts to " + target;
-    if (format == SourceFormat::Fortune) {
-        summary += " (" + std::to_string(parsed.skipped) + " entries skipped: too long or not in code page 437)";
+    std::string summary = "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + target;
+    if (options.format == SourceFormat::Fortune) {
+        summary += " (" + counted(static_cast<std::size_t>(parsed.skipped), "entry", "entries") +
+                   " skipped: too long or not in code page 437)";
+    }
+    if (parsed.left_out > 0) {
+        summary += " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") +
+                   " left out by --limit)";
     }
     say(io.out, "plumedat: " + summary + "\n");
     return EX_OK;
@@ -129,9 +149,9 @@ std::string for_terminal(std::string_view thought, bool utf8) {
     return out;
 }
 
-int list_database(Streams& io, const std::string& name) {
+int list_database(Streams& io, FileSystem& files, const std::string& name) {
     std::string bytes;
-    if (const int status = read_input(io, name, bytes); status != EX_OK) {
+    if (const int status = read_input(io, files, name, bytes); status != EX_OK) {
         return status;
     }
     const bool utf8 = terminal_uses_utf8();
@@ -149,18 +169,29 @@ int list_database(Streams& io, const std::string& name) {
     return EX_OK;
 }
 
-int check_database(Streams& io, const std::string& name) {
+int check_database(Streams& io, FileSystem& files, const std::string& name) {
     std::string bytes;
-    if (const int status = read_input(io, name, bytes); status != EX_OK) {
+    if (const int status = read_input(io, files, name, bytes); status != EX_OK) {
         return status;
     }
     const DatabaseReport report = check_database_image(bytes);
-    say(io.out, name + ": " + std::to_string(report.records) + " records, " + std::to_string(report.trailing_bytes) +
-                    " trailing bytes\n");
+    say(io.out, name + ": " + counted(report.records, "record", "records") + ", " +
+                    counted(report.trailing_bytes, "trailing byte", "trailing bytes") + "\n");
     for (std::string defect : report.defects) {
         say(io.out, name + ": " + defect.append("\n"));
     }
     return report.defects.empty() ? EX_OK : EX_DATAERR;
+}
+
+// 1 to the most a database holds, in decimal digits only.
+std::optional<std::size_t> parse_limit(const std::string& text) {
+    std::size_t limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (text.empty() || text[0] == '+' || error != std::errc() || end != text.data() + text.size() || limit < 1 ||
+        limit > kMaxThoughts) {
+        return std::nullopt;
+    }
+    return limit;
 }
 
 int usage(Streams& io) {
@@ -183,29 +214,37 @@ int run(const std::vector<std::string>& args) {
     }
     const std::string& command = args[0];
     std::vector<std::string> operands;
-    SourceFormat format = SourceFormat::Utf8;
+    BuildOptions options;
     int format_options = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (command == "build" && args[i] == "--cp437") {
-            format = SourceFormat::Cp437;
+            options.format = SourceFormat::Cp437;
             ++format_options;
         } else if (command == "build" && args[i] == "--fortune") {
-            format = SourceFormat::Fortune;
+            options.format = SourceFormat::Fortune;
             ++format_options;
+        } else if (command == "build" && args[i] == "--limit" && i + 1 < args.size() && !options.limit) {
+            options.limit = parse_limit(args[++i]);
+            if (!options.limit) {
+                return usage(io);
+            }
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             return usage(io);
         } else {
             operands.push_back(args[i]);
         }
     }
+    // The names are taken exactly as written: a tool that makes files
+    // must never reach a file of another name.
+    PosixFileSystem files(NameMatching::Exact);
     if (command == "build" && operands.size() == 2 && format_options <= 1) {
-        return build_database(io, format, operands[0], operands[1]);
+        return build_database(io, files, options, operands[0], operands[1]);
     }
     if (command == "list" && operands.size() == 1) {
-        return list_database(io, operands[0]);
+        return list_database(io, files, operands[0]);
     }
     if (command == "check" && operands.size() == 1) {
-        return check_database(io, operands[0]);
+        return check_database(io, files, operands[0]);
     }
     return usage(io);
 }

@@ -45,6 +45,8 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+constexpr char kEndOfFile = 26;
+
 bool is_control(std::uint8_t byte) {
     return byte < 32 || byte == 127;
 }
@@ -149,18 +151,30 @@ void parse_fortunes(const std::vector<SourceLine>& lines, ParsedSource& parsed) 
 
 }  // namespace
 
-ParsedSource parse_thought_source(std::string_view bytes, SourceFormat format) {
+ParsedSource parse_thought_source(std::string_view bytes, SourceFormat format, std::optional<std::size_t> limit) {
     ParsedSource parsed;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (format != SourceFormat::Cp437 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    if (format != SourceFormat::Utf8) {
+        bytes = bytes.substr(0, bytes.find(kEndOfFile));
+    }
     const std::vector<SourceLine> lines = split_lines(bytes);
     if (format == SourceFormat::Fortune) {
         parse_fortunes(lines, parsed);
     } else {
         parse_lines(lines, format == SourceFormat::Utf8, parsed);
     }
+    if (limit && parsed.thoughts.size() > *limit) {
+        parsed.left_out = static_cast<int>(parsed.thoughts.size() - *limit);
+        parsed.thoughts.resize(*limit);
+    }
     if (parsed.thoughts.size() > kMaxThoughts) {
         parsed.problems.push_back({0, 0,
                                    std::to_string(parsed.thoughts.size()) + " thoughts, a database holds at most " +
-                                       std::to_string(kMaxThoughts)});
+                                       std::to_string(kMaxThoughts) + " (--limit " + std::to_string(kMaxThoughts) +
+                                       " keeps the first of them)"});
     } else if (parsed.thoughts.empty() && parsed.problems.empty()) {
         parsed.problems.push_back({0, 0, "no thoughts to write"});
     }
