@@ -91,7 +91,11 @@ TEST(ThoughtSource, ByteOrderMarkAndEndOfFileByte) {
         std::vector<std::string> thoughts;
     };
     const Case cases[] = {
-        {"UTF-8 mark skipped", "\xEF\xBB\xBF" "First\nSecond\n", SourceFormat::Utf8, {"First", "Second"}},
+        {"UTF-8 mark skipped",
+         "\xEF\xBB\xBF"
+         "First\nSecond\n",
+         SourceFormat::Utf8,
+         {"First", "Second"}},
         {"fortune mark skipped", "\xEF\xBB\xBFOne\n%\nTwo\n", SourceFormat::Fortune, {"One", "Two"}},
         {"byte 26 ends code page 437 text", "one\r\ntwo\r\n\x1a\x1a junk\r\n", SourceFormat::Cp437, {"one", "two"}},
         {"byte 26 ends a fortune file", "one\n%\ntwo\n\x1a", SourceFormat::Fortune, {"one", "two"}},
@@ -178,7 +182,8 @@ TEST(PlumedatProgram, WritesOnlyTheNamedOutputAndNeverItsSource) {
     EXPECT_EQ(read_file_bytes(dir.file("NOTES.TXT")), make_record("one thought"));
     for (const std::string& target : {"src.txt", "link.txt"}) {
         EXPECT_EQ(shell(in_dir + " build src.txt " + target + " >out 2>err"), 73) << target;
-        EXPECT_EQ(read_file_bytes(dir.file("err")), "plumedat: " + target + " is the source src.txt: nothing written\n");
+        EXPECT_EQ(read_file_bytes(dir.file("err")),
+                  "plumedat: " + target + " is the source src.txt: nothing written\n");
         EXPECT_EQ(read_file_bytes(dir.file("src.txt")), "one thought\n");
     }
     EXPECT_EQ(shell(in_dir + " check NOTES.TXT >out"), 0);

@@ -54,7 +54,8 @@ DatabaseReport check_database_image(std::string_view bytes) {
                                      " is over 70");
         } else if (length == 0) {
             report.defects.push_back("record " + std::to_string(i + 1) + ": empty thought");
-        } else if (const std::optional<std::size_t> column = first_control_byte(bytes.substr(i * kThoughtRecordSize + 1, length))) {
+        } else if (const std::optional<std::size_t> column =
+                       first_control_byte(bytes.substr(i * kThoughtRecordSize + 1, length))) {
             // It would reach both display files and break their layout.
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X",

@@ -3,10 +3,10 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,8 +121,8 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
                    " skipped: too long or not in code page 437)";
     }
     if (parsed.left_out > 0) {
-        summary += " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") +
-                   " left out by --limit)";
+        summary +=
+            " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") + " left out by --limit)";
     }
     say(io.out, "plumedat: " + summary + "\n");
     return EX_OK;

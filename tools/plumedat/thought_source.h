@@ -25,8 +25,8 @@ struct SourceProblem {
 struct ParsedSource {
     std::vector<std::string> thoughts;  // code page 437
     std::vector<SourceProblem> problems;
-    int skipped = 0;    // fortune entries that do not fit a record
-    int left_out = 0;   // sound thoughts after the limit
+    int skipped = 0;   // fortune entries that do not fit a record
+    int left_out = 0;  // sound thoughts after the limit
 };
 
 // A leading UTF-8 byte-order mark is skipped; in code page 437 text (and a
