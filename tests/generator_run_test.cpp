@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "generator/generator_run.h"
+#include "generator/random_generator.h"
 #include "platform/memory/memory_clock.h"
 #include "platform/memory/memory_console.h"
 #include "platform/memory/memory_file_system.h"
@@ -23,10 +24,11 @@ using K = SpeakerEvent::Kind;
 // drawn into the same screen as the status panel, as a console driver would.
 struct Harness {
     TextScreen screen;
-    MemoryConsole console{screen};
+    EventLog log;  // the console's texts and the speaker's tones, in order
+    MemoryConsole console{screen, &log};
     MemoryOutputStream standard_output{screen};
     MemoryOutputStream standard_error;
-    MemorySpeaker speaker;
+    MemorySpeaker speaker{&log};
     MemoryClock clock{TimeOfDay{12, 0, 0, 0}};
     MemoryFileSystem files;
     GeneratorPlatform platform{console, standard_output, standard_error, speaker, clock, files};
@@ -48,6 +50,19 @@ struct Harness {
             }
         }
         return ms;
+    }
+    // The beeps (each starts with its 800 Hz tone) and the failure texts.
+    std::vector<std::string> beeps_and_failures() const {
+        std::vector<std::string> seen;
+        for (const std::string& event : log.events) {
+            if (event == "tone 800") {
+                seen.emplace_back("beep");
+            } else if (event.rfind("text ERROR", 0) == 0 || event.rfind("text *FATAL*", 0) == 0 ||
+                       event.rfind("text Plumewhistler was unable", 0) == 0) {
+                seen.push_back(event.substr(5));
+            }
+        }
+        return seen;
     }
     void install(const std::vector<std::string>& config, const std::vector<std::string>& thoughts = {"A thought."}) {
         files.add_file("PLUME.CFG", make_config(config));
@@ -259,6 +274,98 @@ TEST(GeneratorRun, DisplayNamesAreOpenedWithTheirFirst79Characters) {
     h.install({name + "IGNORED", "b", "", ""});
     EXPECT_EQ(h.run(), EX_OK);
     EXPECT_NE(h.files.find(name), nullptr);
+}
+
+// Each failure beeps and writes in its own order: F1 two beeps then the
+// text, F3 the text then the beep, a display message the beep then the text.
+TEST(GeneratorRun, BeepsAndTextsComeInTheirOrder) {
+    struct Case {
+        const char* name;
+        void (*make)(Harness&);
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"PLUME.CFG missing", [](Harness&) {}, {"beep", "beep", "ERROR! - PLUME.CFG was not found!          "}},
+        {"PLUME.DAT missing",
+         [](Harness& h) {
+             h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
+         },
+         {"beep", "ERROR! - PLUME.DAT was not found"}},
+        {"PLUME.DAT unopenable",
+         [](Harness& h) {
+             h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
+             h.files.add_directory("PLUME.DAT");
+         },
+         {"*FATAL* error: PLUME.DAT missing or invalid!", "beep"}},
+        {"both names empty",
+         [](Harness& h) {
+             h.install({"", "", "", ""});
+         },
+         {"beep", "Plumewhistler was unable to create your ANSI Display File", "beep",
+          "Plumewhistler was unable to create your ASCII Display File"}},
+        {"both files not creatable",
+         [](Harness& h) {
+             h.install({"gone/a", "gone/b", "", ""});
+         },
+         {"beep", "Plumewhistler was unable to create gone/a", "beep", "Plumewhistler was unable to create gone/b"}},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.make(h);
+        EXPECT_EQ(h.run(), EX_OK) << c.name;
+        EXPECT_EQ(h.beeps_and_failures(), c.seen) << c.name;
+    }
+}
+
+// The thought comes from the time of day: two times, two records, each the
+// one its seed draws.
+TEST(GeneratorRun, TheClockSeedsThePick) {
+    std::vector<std::string> thoughts;
+    for (int i = 0; i < 50; ++i) {
+        thoughts.push_back("Thought " + std::to_string(i));
+    }
+    const TimeOfDay times[] = {TimeOfDay{12, 0, 0, 0}, TimeOfDay{23, 59, 59, 99}};
+    std::vector<std::uint64_t> picked;
+    for (const TimeOfDay& time : times) {
+        MemoryClock clock(time);
+        RandomGenerator random;
+        seed_random_from_clock(random, clock);
+        const std::uint64_t index = random_below(random, thoughts.size());
+        picked.push_back(index);
+        Harness h;
+        h.clock.set(time);
+        h.install({"a.ans", "a.asc", "", ""}, thoughts);
+        EXPECT_EQ(h.run(), EX_OK);
+        EXPECT_NE(h.files.find("a.asc")->bytes.find("    Thought " + std::to_string(index) + "\r\n"), std::string::npos)
+            << index;
+    }
+    EXPECT_NE(picked[0], picked[1]);  // else the case could not tell seeds apart
+}
+
+// Row 7 after the ANSI display, for every type: the line with its blanks,
+// in white, and nothing after it.
+TEST(GeneratorRun, PackageLineOfEveryType) {
+    struct Case {
+        const char* code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"SF", " Adding Spitfire Features!   "},     {"RG", " Adding Renegade Features!   "},
+        {"VL", " Adding Velta Features!        "},   {"PCB", " Adding PCboard Features!   "},
+        {"WC", " Adding WildCat Features!     "},    {"TG", " Adding Telegard 2.x Features! "},
+        {"RA", " Adding R. A. BBS Features!      "}, {"NONE", ""},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.install({"a.ans", "a.asc", c.code, "1"});
+        EXPECT_EQ(h.run(), EX_OK);
+        const int length = static_cast<int>(c.line.size());
+        EXPECT_EQ(row_text(h.screen, 7, 5, 4 + length), c.line) << c.code;
+        for (int column = 5; column < 5 + length; ++column) {
+            EXPECT_EQ(h.attribute(column, 7), 0x0F) << c.code << " column " << column;
+        }
+        EXPECT_NE(h.attribute(5 + length, 7), 0x0F) << c.code << ": the line runs on";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/memory/memory_console.h"
 
+#include <string>
+
 namespace plume {
 
 void MemoryConsole::clear_screen() {
@@ -16,6 +18,9 @@ void MemoryConsole::set_text_color(int color) {
 }
 
 void MemoryConsole::write_text(std::string_view text) {
+    if (log_ != nullptr) {
+        log_->events.push_back("text " + std::string(text));
+    }
     plume::write_text(screen_, text);
 }
 

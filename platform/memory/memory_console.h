@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/console.h"
+#include "platform/memory/event_log.h"
 #include "platform/text_screen.h"
 
 namespace plume {
 
 class MemoryConsole final : public Console {
 public:
-    explicit MemoryConsole(TextScreen& screen) : screen_(screen) {}
+    explicit MemoryConsole(TextScreen& screen, EventLog* log = nullptr) : screen_(screen), log_(log) {}
     void clear_screen() override;
     void move_cursor(int column, int row) override;
     void set_text_color(int color) override;
@@ -19,6 +20,7 @@ public:
 
 private:
     TextScreen& screen_;
+    EventLog* log_;
 };
 
 }  // namespace plume

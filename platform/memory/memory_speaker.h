@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/memory/event_log.h"
 #include "platform/speaker.h"
 
 namespace plume {
@@ -17,6 +18,7 @@ struct SpeakerEvent {
 
 class MemorySpeaker final : public Speaker {
 public:
+    explicit MemorySpeaker(EventLog* log = nullptr) : log_(log) {}
     void tone_on(int frequency_hz) override;
     void tone_off() override;
     void delay(int milliseconds) override;
@@ -29,6 +31,9 @@ public:
     long elapsed_ms() const { return elapsed_ms_; }
 
 private:
+    void log(std::string event);
+
+    EventLog* log_;
     std::vector<SpeakerEvent> events_;
     long elapsed_ms_ = 0;
     std::function<void(int)> on_delay_;
