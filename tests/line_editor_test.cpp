@@ -286,5 +286,26 @@ TEST(LineEditor, EndOfEditShowsTheFinishedText) {
     EXPECT_EQ(read_cell(plain.screen, 11, 5).attribute, 0x03);
 }
 
+// Colour codes may take the text past its maximum, up to 255 characters;
+// however many are inserted, the cursor stays within the text (53 of them
+// once ended the program).
+TEST(LineEditor, ColourCodesUpTo255CharactersAndTheCursorInTheText) {
+    Editing e;
+    e.ui.editor.visible_width = 35;
+    for (int i = 0; i < 53; ++i) {
+        e.keyboard.press(kKeyCtrlP);
+        e.keyboard.press(kKeyEnter);  // the box offers 070
+    }
+    e.keyboard.type("X");
+    e.keyboard.press(kKeyEnter);
+    const Text text = e.edit("", 78);
+    std::string codes;
+    for (int i = 0; i < 51; ++i) {
+        codes += "%070%";
+    }
+    EXPECT_EQ(text.to_string(), codes);  // 255 characters; the typed X is past the maximum
+    EXPECT_EQ(e.cursor_at(106), 35);     // the cursor in the field's last column
+}
+
 }  // namespace
 }  // namespace plume

@@ -1,5 +1,6 @@
 #include "ui/line_editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "support/console_helpers.h"
@@ -12,17 +13,7 @@ namespace {
 
 constexpr char kFiller = '\xB0';  // ░ beyond the text's end
 
-struct EditState {
-    std::string text;  // the working copy; positions below are 1-based
-    int max_length = 0;
-    int width = 0;  // columns of the field on the screen
-    bool scrolls = false;
-    int pos = 1;
-    int left = 1;
-    bool insert = true;
-    int start_column = 1;
-    int start_row = 1;
-};
+using EditState = LineEdit;
 
 int length(const EditState& s) {
     return static_cast<int>(s.text.size());
@@ -149,7 +140,8 @@ void insert_color_code(Ui& ui, EditState& s) {
     if (s.text.size() > Text::capacity) {
         s.text.resize(Text::capacity);
     }
-    s.pos += static_cast<int>(code.size());
+    // Past the code, but never past the end of a text that was cut.
+    s.pos = std::min(s.pos + static_cast<int>(code.size()), length(s) + 1);
 }
 
 // Returns false once the key ends the edit.
@@ -231,6 +223,12 @@ void show_finished_text(Ui& ui, const EditState& s) {
 
 }  // namespace
 
+bool line_edit_holds(const LineEdit& s) {
+    const bool in_text = s.pos >= 1 && s.pos <= length(s) + 1 && s.text.size() <= Text::capacity;
+    const bool in_sight = !s.scrolls || (s.left >= 1 && s.pos >= s.left && s.pos <= s.left + s.width - 1);
+    return in_text && in_sight;
+}
+
 void edit_line(Ui& ui, Text& text, int max_length) {
     set_cursor_visible(ui.screen, true);
     const std::uint8_t colors_at_call = ui.screen.attribute;
@@ -248,9 +246,12 @@ void edit_line(Ui& ui, Text& text, int max_length) {
     set_active_colors(ui);
     write_text(ui.screen, std::string(static_cast<std::size_t>(s.width), kFiller));
     draw_field(ui, s);
+    const LineEdit* outer_edit = ui.current_edit;
+    ui.current_edit = &s;
     while (handle_key(ui, s, read_key(ui.keyboard), entry)) {
         draw_field(ui, s);
     }
+    ui.current_edit = outer_edit;
     text = Text(s.text);
     show_finished_text(ui, s);
     move_cursor(ui.screen, s.start_column, s.start_row);

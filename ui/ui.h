@@ -10,6 +10,8 @@
 
 namespace plume {
 
+struct LineEdit;
+
 struct Ui {
     TextScreen& screen;
     Keyboard& keyboard;
@@ -19,6 +21,9 @@ struct Ui {
     // While the colour-sequence box is open, Ctrl-P in its number field
     // opens no second box (boxes in boxes would nest without end).
     bool color_box_open = false;
+    // The edit in progress while edit_line waits for a key (the innermost
+    // one), for those who watch it; null otherwise.
+    const LineEdit* current_edit = nullptr;
 };
 
 // Reads one key: a plain code, or for an extended key its scan code with

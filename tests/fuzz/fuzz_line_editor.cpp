@@ -1,5 +1,7 @@
-// The line editor fed any key codes on the memory backends: no crash, the
-// text within 255 characters, the options and the screen's area restored.
+// The line editor fed any key codes on the memory backends: no crash, its
+// bounds held before every key (the cursor within the text and the field,
+// the text within 255 characters), the options and the screen's area
+// restored.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui.editor.active_fg = 15;
     ui.editor.active_bg = 1;
     const int max_length = data[2] % 80;
+    keyboard.on_key([&ui](int) {
+        if (ui.current_edit != nullptr && !plume::line_edit_holds(*ui.current_edit)) {
+            std::abort();
+        }
+    });
     for (std::size_t i = 3; i < size; ++i) {
         keyboard.press(data[i]);
     }
