@@ -213,6 +213,8 @@ StepResult read_thought(Run& run) {
             return std::nullopt;
         case PickResult::NoCompleteRecord:
             return fail(run, EX_DATAERR, kThoughtDatabaseName, "holds no complete 71-byte record", 0);
+        case PickResult::CameUpShort:
+            return fail(run, EX_IOERR, kThoughtDatabaseName, "cannot read: the file came up short", 0);
         case PickResult::ReadFailed:
             break;
     }

@@ -36,8 +36,10 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe on standard output is a write error to report, not a kill.
+    // A closed pipe on standard output, and a write past the file-size
+    // limit, are write errors to report (the old file stays), not kills.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     plume::FdOutputStream standard_output(STDOUT_FILENO);
     plume::FdOutputStream standard_error(STDERR_FILENO);
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));

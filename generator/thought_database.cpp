@@ -21,6 +21,9 @@ bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error)
 
 PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random, ThoughtRecord& thought,
                         int& error) {
+    if (count == 0) {
+        return PickResult::NoCompleteRecord;
+    }
     const std::uint64_t index = random_below(random, count);
     unsigned char record[kThoughtRecordSize];
     std::size_t got = 0;
@@ -28,7 +31,7 @@ PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGe
         return PickResult::ReadFailed;
     }
     if (got < sizeof record) {
-        return PickResult::NoCompleteRecord;
+        return PickResult::CameUpShort;
     }
     thought.length = static_cast<std::uint8_t>(std::min<std::size_t>(record[0], ThoughtRecord::capacity));
     std::memcpy(thought.characters, record + 1, ThoughtRecord::capacity);

@@ -26,7 +26,9 @@ struct ThoughtDatabase {
     std::unique_ptr<InputFile> file;
 };
 
-enum class PickResult { Picked, NoCompleteRecord, ReadFailed };
+// CameUpShort: the file held fewer bytes than its size said when the
+// record was read (it shrank under the run).
+enum class PickResult { Picked, NoCompleteRecord, ReadFailed, CameUpShort };
 
 bool open_thought_database(FileSystem& files, ThoughtDatabase& database, int& error);
 // The number of complete records; bytes after the last one are never read.

@@ -107,6 +107,15 @@ bool decode_utf8(std::string_view text, std::size_t& position, char32_t& code_po
     return true;
 }
 
+std::string cp437_glyphs_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(ch)));
+    }
+    return out;
+}
+
 std::string cp437_stream_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);

@@ -23,6 +23,10 @@ bool decode_utf8(std::string_view text, std::size_t& position, char32_t& code_po
 // bytes from 128 up become their glyphs.
 std::string cp437_stream_to_utf8(std::string_view bytes);
 
+// Every byte as the glyph a PC text screen shows for it, control bytes
+// too (ESC as an arrow): no byte of a text ever acts on the terminal.
+std::string cp437_glyphs_to_utf8(std::string_view bytes);
+
 // The code page 437 byte of a Unicode code point, if the code page has one.
 // Bytes below 32 and 127 map from themselves, not from their glyphs.
 bool cp437_from_unicode(char32_t code_point, std::uint8_t& byte);

@@ -2,6 +2,7 @@
 // and --version.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ constexpr plume::ProgramText kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A save past the file-size limit fails and says so; it does not kill.
+    std::signal(SIGXFSZ, SIG_IGN);
     {
         plume::FdOutputStream out(STDOUT_FILENO, plume::StreamText::Raw);
         plume::FdOutputStream err(STDERR_FILENO, plume::StreamText::Raw);

@@ -69,6 +69,7 @@ struct Fault {
     // files after the run, and the names in the folder after the run.
     std::optional<std::string> exact_error;
     bool banner_only = false;
+    bool panel_kept = false;  // the panel's first step still on row 4 at the end
     std::map<std::string, std::size_t> sizes;
     std::optional<std::vector<std::string>> listing;
 };
@@ -323,6 +324,20 @@ std::vector<Fault> faults() {
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
         },
         {
+            .name = "ANSI name with terminal controls in it",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"nodir/\x1b]0;PWNED\a\x1b[2J.ans", "plume.asc", "PCB", "1"});
+                },
+            .row = 17,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create nodir/",
+            .replaced = {"plume.asc"},
+            .exact_error = "plume: cannot create nodir/\\x1B]0;PWNED\\x07\\x1B[2J.ans: the name holds a control "
+                           "character\n",
+            .panel_kept = true,
+        },
+        {
             .name = "ANSI name PLUME.CFG in other letters",
             .make =
                 [](const std::string& d) {
@@ -379,6 +394,23 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = " Adding PCboard Features!",
             .replaced = {"ro/plume.ans", "ro/plume.asc"},
+        },
+        {
+            .name = "existing files in a read-only directory under a file-size limit",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
+                    fs::create_directory(d + "/ro");
+                    write_file_bytes(d + "/ro/plume.ans", "old");
+                    write_file_bytes(d + "/ro/plume.asc", "old");
+                    ::chmod((d + "/ro/plume.ans").c_str(), 0666);
+                    ::chmod((d + "/ro/plume.asc").c_str(), 0666);
+                    ::chmod((d + "/ro").c_str(), 0555);
+                },
+            .other_user = true,
+            .file_size_limit = 600,
+            .exit_code = 74,
+            .exact_error = "plume: ro/plume.ans: cannot write: File too large\n",
         },
         {
             .name = "ANSI name a symbolic link",
@@ -503,6 +535,9 @@ TEST(FaultMatrix, PlumeLosesNothing) {
                 EXPECT_EQ(row_text(outcome.screen, row).find("plume:"), std::string::npos)
                     << fault.name << " row " << row;
             }
+        }
+        if (fault.panel_kept) {
+            EXPECT_EQ(row_text(outcome.screen, 4, 5, 22), " Reading PLUME.CFG") << fault.name;
         }
         if (fault.banner_only) {
             EXPECT_EQ(outcome.standard_output, test::expected_banner()) << fault.name;

@@ -173,15 +173,71 @@ TEST(PosixFileSystem, ReadOnlyDirectoryFallsBackToWritingInPlace) {
     }
     ScratchDir dir;
     ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0755), 0);
-    write_file_bytes(dir.file("ro/plume.ans"), "old");
+    write_file_bytes(dir.file("ro/plume.ans"), "old, and longer than the new");
     ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
     PosixFileSystem files;
     int error = 0;
     EXPECT_TRUE(write_whole(files, dir.file("ro/plume.ans"), "new", error));
-    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");
+    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");  // cut to its length
+    {
+        auto abandoned = files.create_output(dir.file("ro/plume.ans"), error);
+        ASSERT_TRUE(abandoned && abandoned->write("never completed", error));
+    }
+    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");  // nothing written before the commit
     EXPECT_EQ(files.create_output(dir.file("ro/other.ans"), error), nullptr);
     EXPECT_EQ(error, EACCES);
     ::chmod(dir.file("ro").c_str(), 0755);
+}
+
+// The new file has no name while it is written, so that nothing is left
+// behind whatever ends the program.
+TEST(PosixFileSystem, TheNewFileIsUnnamedUntilItIsComplete) {
+    ScratchDir dir;
+    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) {
+        GTEST_SKIP() << "this file system has no unnamed files";
+    }
+    ::close(probe);
+    write_file_bytes(dir.file("plume.asc"), "old");
+    PosixFileSystem files;
+    int error = 0;
+    auto file = files.create_output(dir.file("plume.asc"), error);
+    ASSERT_TRUE(file && file->write(std::string(10000, 'x'), error));
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.asc"});
+    ASSERT_TRUE(file->commit(error)) << error;
+    EXPECT_EQ(read_file_bytes(dir.file("plume.asc")), std::string(10000, 'x'));
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.asc"});
+}
+
+TEST(PosixFileSystem, InputOnlyFromRegularFilesAndNeverWaits) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero").c_str()), 0);
+    write_file_bytes(dir.file("real"), "x");
+    ASSERT_EQ(::symlink("real", dir.file("link").c_str()), 0);
+    PosixFileSystem files;
+    for (const char* name : {"fifo", "zero"}) {
+        int error = 0;
+        EXPECT_EQ(files.open_input(dir.file(name), error), nullptr) << name;
+        EXPECT_EQ(error, kErrorNotRegularFile) << name;
+    }
+    int error = 0;
+    EXPECT_NE(files.open_input(dir.file("link"), error), nullptr);
+    EXPECT_EQ(error_text(kErrorNotRegularFile), "not a regular file");
+}
+
+TEST(PosixFileSystem, ExactNamesAndSameFiles) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("notes.txt"), "mine");
+    ASSERT_EQ(::symlink("notes.txt", dir.file("link").c_str()), 0);
+    PosixFileSystem ignoring_case;
+    PosixFileSystem exact(NameMatching::Exact);
+    EXPECT_TRUE(ignoring_case.exists(dir.file("NOTES.TXT")));
+    EXPECT_FALSE(exact.exists(dir.file("NOTES.TXT")));
+    EXPECT_TRUE(ignoring_case.same_file(dir.file("NOTES.TXT"), dir.file("link")));
+    EXPECT_FALSE(exact.same_file(dir.file("NOTES.TXT"), dir.file("link")));
+    EXPECT_TRUE(exact.same_file(dir.file("notes.txt"), dir.file("link")));
+    EXPECT_FALSE(exact.same_file(dir.file("notes.txt"), dir.file("missing")));
 }
 
 TEST(PosixFileSystem, InputRefusesDirectoriesAndReadsAtOffsets) {

@@ -242,6 +242,17 @@ TEST(GeneratorRun, EmptyDatabaseIsADataErrorAndNoDisplayIsTouched) {
     }
 }
 
+// A database cut while the run reads it is a read that failed, not one
+// without records.
+TEST(GeneratorRun, ADatabaseThatShrankIsAReadFailure) {
+    Harness h;
+    h.install({"a.ans", "a.asc", "", "1"}, {});
+    h.files.find("PLUME.DAT")->vanished_bytes = 71 * 5;
+    EXPECT_EQ(h.run(), EX_IOERR);
+    EXPECT_EQ(h.standard_error.bytes(), "plume: PLUME.DAT: cannot read: the file came up short\n");
+    EXPECT_EQ(h.files.outputs_created(), 0);
+}
+
 TEST(GeneratorRun, FailedWritesAreFatalAndKeepOldFiles) {
     Harness h;
     h.install({"a.ans", "a.asc", "", "1"});

@@ -33,7 +33,7 @@ std::string error_file_of(const std::string& dir, pid_t pid) {
         ::dup2(err, STDERR_FILENO);
     }
     if (launch.file_size_limit >= 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ keeps its default action: plume must ignore it itself.
         const rlimit limit{static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -22,7 +22,7 @@ struct PlumeLaunch {
     // Run as nobody when the tests run as root, so that file permissions
     // bind as they do for a sysop; as the test's own user otherwise.
     bool other_user = false;
-    long file_size_limit = -1;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+    long file_size_limit = -1;  // RLIMIT_FSIZE
     // Standard error left on the pseudo-terminal, as when plume is run by
     // hand; the result's standard_error is empty then.
     bool error_on_console = false;

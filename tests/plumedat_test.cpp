@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/memory/memory_file_system.h"
 #include "test_support.h"
 #include "tools/plumedat/database_image.h"
 #include "tools/plumedat/thought_source.h"
@@ -109,28 +110,58 @@ TEST(ThoughtSource, ByteOrderMarkAndEndOfFileByte) {
     EXPECT_FALSE(parse_thought_source("a\n\xEF\xBB\xBF b\n", SourceFormat::Utf8).problems.empty());
 }
 
+std::vector<std::string> thoughts_in(const std::string& bytes) {
+    MemoryFileSystem files;
+    files.add_file("PLUME.DAT", bytes);
+    int error = 0;
+    auto file = files.open_input("PLUME.DAT", error);
+    std::vector<std::string> thoughts;
+    EXPECT_TRUE(read_thoughts(
+        *file, [&](std::string_view t) { thoughts.emplace_back(t); }, error));
+    return thoughts;
+}
+
+std::vector<std::string> defects_in(const std::string& bytes, DatabaseReport& report) {
+    MemoryFileSystem files;
+    files.add_file("PLUME.DAT", bytes);
+    int error = 0;
+    auto file = files.open_input("PLUME.DAT", error);
+    std::vector<std::string> defects;
+    EXPECT_TRUE(check_database(
+        *file, report, [&](const std::string& d) { defects.push_back(d); }, error));
+    EXPECT_EQ(report.defects, defects.size());
+    return defects;
+}
+
 TEST(DatabaseImage, MadeWithZeroFillerAndReadBack) {
     const std::string image = make_database_image({"ab", ""});
     EXPECT_EQ(image, make_record("ab") + make_record(""));
-    EXPECT_EQ(read_database_image(image), (std::vector<std::string>{"ab", ""}));
+    EXPECT_EQ(thoughts_in(image + "partial"), (std::vector<std::string>{"ab", ""}));
+    std::string many;
+    for (int i = 0; i < 2500; ++i) {  // over two blocks of reading
+        many += make_record(std::to_string(i));
+    }
+    const std::vector<std::string> read = thoughts_in(many);
+    ASSERT_EQ(read.size(), 2500u);
+    EXPECT_EQ(read[1023], "1023");
+    EXPECT_EQ(read[2499], "2499");
 }
 
 TEST(DatabaseImage, CheckFindsEveryDefect) {
     std::string bad = make_record("x");
     bad[0] = 71;
-    const DatabaseReport report = check_database_image(make_record("fine") + bad + make_record("") + "tail");
-    EXPECT_EQ(report.records, 3u);
-    EXPECT_EQ(report.trailing_bytes, 4u);
-    EXPECT_EQ(report.defects,
+    DatabaseReport report;
+    EXPECT_EQ(defects_in(make_record("fine") + bad + make_record("") + "tail", report),
               (std::vector<std::string>{"4 trailing bytes after the last complete record",
                                         "record 2: length byte 71 is over 70", "record 3: empty thought"}));
+    EXPECT_EQ(report.records, 3u);
+    EXPECT_EQ(report.trailing_bytes, 4u);
     // A control byte would reach both display files; filler never does.
-    const DatabaseReport controls =
-        check_database_image(make_record("tab\there") + make_record("esc\x1b[2J") + make_record("ok", '\x1b'));
-    EXPECT_EQ(controls.defects, (std::vector<std::string>{"record 1: control byte 0x09 at column 4",
-                                                          "record 2: control byte 0x1B at column 4"}));
-    EXPECT_TRUE(check_database_image(make_record("fine")).defects.empty());
-    EXPECT_EQ(check_database_image("").defects.size(), 1u);
+    EXPECT_EQ(defects_in(make_record("tab\there") + make_record("esc\x1b[2J") + make_record("ok", '\x1b'), report),
+              (std::vector<std::string>{"record 1: control byte 0x09 at column 4",
+                                        "record 2: control byte 0x1B at column 4"}));
+    EXPECT_TRUE(defects_in(make_record("fine"), report).empty());
+    EXPECT_EQ(defects_in("", report).size(), 1u);
 }
 
 int shell(const std::string& command) {
@@ -188,6 +219,28 @@ TEST(PlumedatProgram, WritesOnlyTheNamedOutputAndNeverItsSource) {
     }
     EXPECT_EQ(shell(in_dir + " check NOTES.TXT >out"), 0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), "NOTES.TXT: 1 record, 0 trailing bytes\n");
+}
+
+// A huge sparse file is read a block at a time: check ends with its
+// verdict, and a source that size is refused without being read.
+TEST(PlumedatProgram, HugeFilesInFlatMemory) {
+    ScratchDir dir;
+    const std::string huge = dir.file("huge.dat");
+    write_file_bytes(huge, make_record("first"));
+    ASSERT_EQ(::truncate(huge.c_str(), 71LL * 100000 + 3), 0);  // sparse: the rest reads as zero bytes
+    const std::string plumedat = PLUMEDAT_BINARY;
+    EXPECT_EQ(shell(plumedat + " check " + huge + " >" + dir.file("out")), 65);
+    const std::string out = read_file_bytes(dir.file("out"));
+    EXPECT_EQ(out.substr(0, out.find('\n')), huge + ": 100000 records, 3 trailing bytes");
+    EXPECT_NE(out.find(huge + ": 100000 records, more than 32768\n"), std::string::npos);
+    EXPECT_NE(out.find(huge + ": record 100000: empty thought\n"), std::string::npos);
+    EXPECT_EQ(shell(plumedat + " list " + huge + " | tail -n 1 >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "100000  \n");
+    if (::truncate(huge.c_str(), 1LL << 40) != 0) {  // 1 TiB
+        return;                                      // a file system that cannot hold it sparse
+    }
+    EXPECT_EQ(shell(plumedat + " build " + huge + " " + dir.file("new.dat") + " 2>" + dir.file("err")), 65);
+    EXPECT_NE(read_file_bytes(dir.file("err")).find("too large for a source of thoughts"), std::string::npos);
 }
 
 TEST(PlumedatProgram, LimitOption) {

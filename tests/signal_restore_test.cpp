@@ -83,5 +83,33 @@ TEST(SignalRestore, DisarmingPutsBackTheHandlerThatWasThere) {
     EXPECT_EQ(end.written, "kept");
 }
 
+TEST(SignalRestore, AGuardedTemporaryFileGoesWithTheSignal) {
+    char pattern[] = "/tmp/plume-guard-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string path = pattern;
+    const ChildEnd end = run_child([&path](int) {
+        guard_temporary_file(path);
+        std::raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(WTERMSIG(end.status), SIGTERM);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << path << " is still there";
+    ::unlink(path.c_str());
+}
+
+TEST(SignalRestore, EverySignalThatWouldEndTheProgramRestores) {
+    for (int signal_number : {SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGQUIT}) {
+        const ChildEnd end = run_child([signal_number](int fd) {
+            arm_signal_restore(SignalRestore{.output_fd = fd, .bytes = "back"});
+            std::raise(signal_number);
+        });
+        EXPECT_EQ(end.written, "back") << signal_number;
+        ASSERT_TRUE(WIFSIGNALED(end.status)) << signal_number;
+        EXPECT_EQ(WTERMSIG(end.status), signal_number);
+    }
+}
+
 }  // namespace
 }  // namespace plume

@@ -36,9 +36,9 @@ private:
 
 class MemoryInputFile final : public InputFile {
 public:
-    explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    MemoryInputFile(std::string bytes, std::uint64_t vanished) : bytes_(std::move(bytes)), vanished_(vanished) {}
     bool size(std::uint64_t& bytes, int&) override {
-        bytes = bytes_.size();
+        bytes = bytes_.size() + vanished_;
         return true;
     }
     bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int&) override {
@@ -52,6 +52,7 @@ public:
 
 private:
     std::string bytes_;
+    std::uint64_t vanished_;
 };
 
 class MemoryOutputFile final : public OutputFile {
@@ -120,7 +121,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, i
         error = entry->is_directory ? EISDIR : entry->is_special ? kErrorNotRegularFile : EACCES;
         return nullptr;
     }
-    return std::make_unique<MemoryInputFile>(entry->bytes);
+    return std::make_unique<MemoryInputFile>(entry->bytes, entry->vanished_bytes);
 }
 
 bool MemoryFileSystem::same_file(std::string_view a, std::string_view b) {

@@ -13,6 +13,9 @@ namespace plume {
 struct MemoryEntry {
     bool is_directory = false;
     bool is_special = false;  // a FIFO or a device: no input from it
+    // Its size tells this many more bytes than a read finds, as of a file
+    // that shrank after its size was taken.
+    std::uint64_t vanished_bytes = 0;
     std::string bytes;
     bool readable = true;
     bool writable = true;

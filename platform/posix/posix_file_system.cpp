@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/path_case.h"
+#include "platform/posix/signal_restore.h"
 
 namespace plume {
 namespace {
@@ -206,6 +208,7 @@ private:
     int failure_ = 0;
 };
 
+// A device or a FIFO: written as the bytes come.
 class InPlaceOutput final : public BufferedOutput {
 public:
     explicit InPlaceOutput(int fd) : BufferedOutput(fd) {}
@@ -224,15 +227,129 @@ public:
     }
 };
 
+bool read_whole(int fd, std::string& bytes, int& error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool write_at_start(int fd, std::string_view bytes, int& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Fails, changing nothing, where the new size is beyond the file-size
+// limit or the disk has no room for it.
+bool make_room(int fd, std::size_t size, int& error) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        error = EFBIG;
+        return false;
+    }
+    if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+// A regular file in a directory that allows no new file: the one case
+// that cannot be replaced whole. The new bytes are kept until commit; then
+// room is made for them first, they are written over the old ones from
+// the start and the file is cut to their length, and a write that fails
+// part way puts the old bytes back. Readers can see the file change while
+// it is written.
+class RewritingOutput final : public OutputFile {
+public:
+    explicit RewritingOutput(int fd) : fd_(fd) {}
+    ~RewritingOutput() override { ::close(fd_); }
+    RewritingOutput(const RewritingOutput&) = delete;
+    RewritingOutput& operator=(const RewritingOutput&) = delete;
+
+    bool write(std::string_view bytes, int&) override {
+        bytes_.append(bytes);
+        return true;
+    }
+    bool commit(int& error) override {
+        std::string old;
+        if (!read_whole(fd_, old, error) || !make_room(fd_, bytes_.size(), error)) {
+            return false;
+        }
+        bool written = write_at_start(fd_, bytes_, error);
+        if (written && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) != 0) {
+            error = errno;
+            written = false;
+        }
+        if (!written) {
+            int ignored = 0;
+            write_at_start(fd_, old, ignored);
+            if (::ftruncate(fd_, static_cast<off_t>(old.size())) != 0) {
+                // The old bytes are back; only the length may be off.
+            }
+            return false;
+        }
+        if (::fsync(fd_) != 0) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    std::string bytes_;
+};
+
+// A name for a temporary file beside the target, unique to this process.
+std::string temporary_name(const std::string& path, int attempt) {
+    return directory_of(path) + "/." + base_name_of(path) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(attempt);
+}
+
+// The new file, written beside the target and renamed over it when it is
+// complete. Where the file system can, it has no name while it is written
+// (O_TMPFILE), and one only for the instant before the rename; else it is
+// a named temporary file from the start. Either name is removed if a
+// signal ends the program, and by the destructor when the file was not
+// completed.
 class ReplacingOutput final : public BufferedOutput {
 public:
-    ReplacingOutput(int fd, std::string temporary, std::string target)
-        : BufferedOutput(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    ReplacingOutput(int fd, std::string target, std::string temporary)
+        : BufferedOutput(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
     ~ReplacingOutput() override {
         int ignored = 0;
         close_descriptor(ignored);
-        if (!committed_) {
+        if (!temporary_.empty() && !committed_) {
             ::unlink(temporary_.c_str());
+            release_temporary_file();
         }
     }
     bool commit(int& error) override {
@@ -244,6 +361,9 @@ public:
             error = errno;
             return false;
         }
+        if (temporary_.empty() && !give_name(error)) {
+            return false;
+        }
         if (!close_descriptor(error)) {
             return false;
         }
@@ -252,12 +372,31 @@ public:
             return false;
         }
         committed_ = true;
+        release_temporary_file();  // the name is the target's now
         return true;
     }
 
 private:
-    std::string temporary_;
+    bool give_name(int& error) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = temporary_name(target_, attempt);
+            guard_temporary_file(name);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = std::move(name);
+                return true;
+            }
+            error = errno;
+            release_temporary_file();
+            if (error != EEXIST) {
+                break;
+            }
+        }
+        return false;
+    }
+
     std::string target_;
+    std::string temporary_;  // empty while the file has no name
     bool committed_ = false;
 };
 
@@ -276,17 +415,48 @@ std::unique_ptr<OutputFile> open_special_in_place(const std::string& path, int& 
 }
 
 std::unique_ptr<OutputFile> open_regular_in_place(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno;
         return nullptr;
     }
-    return std::make_unique<InPlaceOutput>(fd);
+    return std::make_unique<RewritingOutput>(fd);
+}
+
+bool can_name_unnamed_files() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// An unnamed file in the target's directory, or a named one where the file
+// system or the system has no unnamed files; -1 with errno set otherwise.
+int open_temporary(const std::string& path, std::string& temporary) {
+    if (can_name_unnamed_files()) {
+        const int fd = ::open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)) {
+            return fd;
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporary_name(path, attempt);
+        guard_temporary_file(temporary);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            return fd;
+        }
+        const int error = errno;
+        release_temporary_file();
+        errno = error;
+        if (error != EEXIST) {
+            break;
+        }
+    }
+    temporary.clear();
+    return -1;
 }
 
 std::unique_ptr<OutputFile> open_replacement(const std::string& path, bool exists, const struct stat& st, int& error) {
-    std::string temporary = directory_of(path) + "/." + base_name_of(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int fd = open_temporary(path, temporary);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM) {
             // The directory allows no new file: write the target itself,
@@ -304,7 +474,7 @@ std::unique_ptr<OutputFile> open_replacement(const std::string& path, bool exist
     } else {
         ::fchmod(fd, creation_mode());
     }
-    return std::make_unique<ReplacingOutput>(fd, std::move(temporary), path);
+    return std::make_unique<ReplacingOutput>(fd, path, std::move(temporary));
 }
 
 }  // namespace

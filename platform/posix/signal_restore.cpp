@@ -10,31 +10,31 @@
 namespace plume {
 namespace {
 
-constexpr std::array<int, 9> kRestoringSignals = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                                                  SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
+// Every signal whose default action ends the process, but SIGKILL and
+// SIGSTOP, which cannot be caught.
+constexpr std::array<int, 21> kEndingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+};
 
-// What the handler needs, set before it is installed. A signal handler
-// can reach nothing else.
+// What the handler needs, set before it may run. A signal handler can
+// reach nothing else.
 char g_bytes[256];
 std::size_t g_byte_count = 0;
 int g_output_fd = -1;
 int g_mode_fd = -1;
 termios g_mode{};
-std::array<struct sigaction, kRestoringSignals.size()> g_previous{};
-std::array<bool, kRestoringSignals.size()> g_installed{};
 volatile std::sig_atomic_t g_armed = 0;
+char g_temporary[4096];
+volatile std::sig_atomic_t g_guarded = 0;
+std::array<struct sigaction, kEndingSignals.size()> g_previous{};
+std::array<bool, kEndingSignals.size()> g_installed{};
 
-void restore_previous(std::size_t index) {
-    if (g_installed[index]) {
-        sigaction(kRestoringSignals[index], &g_previous[index], nullptr);
-        g_installed[index] = false;
-    }
-}
-
-// Async-signal-safe: write(), tcsetattr(), signal() and raise() only. The
-// signal is raised again with its default action, so that the program ends
-// by it whatever handler came before (a sanitizer's, a library's).
-void restore_terminal_and_reraise(int signal_number) {
+// Async-signal-safe: write(), tcsetattr(), unlink(), signal() and raise()
+// only. The signal is raised again with its default action, so that the
+// program ends by it whatever handler came before (a sanitizer's, a
+// library's).
+void restore_and_reraise(int signal_number) {
     if (g_armed != 0) {
         g_armed = 0;
         if (g_output_fd >= 0 && ::write(g_output_fd, g_bytes, g_byte_count) < 0) {
@@ -44,8 +44,42 @@ void restore_terminal_and_reraise(int signal_number) {
             ::tcsetattr(g_mode_fd, TCSANOW, &g_mode);
         }
     }
+    if (g_guarded != 0) {
+        g_guarded = 0;
+        ::unlink(g_temporary);
+    }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+void install_handlers() {
+    struct sigaction action {};
+    action.sa_handler = restore_and_reraise;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+        if (g_installed[i]) {
+            continue;
+        }
+        struct sigaction previous {};
+        sigaction(kEndingSignals[i], nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) {
+            continue;  // keep what nohup and friends asked for
+        }
+        g_previous[i] = previous;
+        g_installed[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void remove_handlers_when_idle() {
+    if (g_armed != 0 || g_guarded != 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+        if (g_installed[i]) {
+            sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+            g_installed[i] = false;
+        }
+    }
 }
 
 }  // namespace
@@ -60,28 +94,26 @@ void arm_signal_restore(const SignalRestore& restore) {
         g_mode = *restore.mode;
     }
     g_armed = 1;
-    struct sigaction action {};
-    action.sa_handler = restore_terminal_and_reraise;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-        if (g_installed[i]) {
-            continue;
-        }
-        struct sigaction previous {};
-        sigaction(kRestoringSignals[i], nullptr, &previous);
-        if (previous.sa_handler == SIG_IGN) {
-            continue;  // keep what nohup and friends asked for
-        }
-        g_previous[i] = previous;
-        g_installed[i] = sigaction(kRestoringSignals[i], &action, nullptr) == 0;
-    }
+    install_handlers();
 }
 
 void disarm_signal_restore() {
     g_armed = 0;
-    for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-        restore_previous(i);
-    }
+    remove_handlers_when_idle();
+}
+
+void guard_temporary_file(std::string_view path) {
+    g_guarded = 0;
+    const std::size_t length = std::min(path.size(), sizeof g_temporary - 1);
+    std::memcpy(g_temporary, path.data(), length);
+    g_temporary[length] = '\0';
+    g_guarded = length == path.size() ? 1 : 0;
+    install_handlers();
+}
+
+void release_temporary_file() {
+    g_guarded = 0;
+    remove_handlers_when_idle();
 }
 
 }  // namespace plume

@@ -1,12 +1,14 @@
-// Gives the terminal back when a signal ends the program, for both
-// programs: the terminating signals (SIGINT, SIGQUIT, SIGTERM, SIGHUP) and
-// the crash signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL).
+// What a signal that ends the program must still do, for all three
+// programs: give the terminal back, and remove a temporary file that has a
+// name. It covers every signal whose default action ends the process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, the crash
+// signals and the rest; SIGKILL cannot be caught).
 //
-// A signal that is ignored when the restore is armed stays ignored, so
-// that `nohup` works. The handler writes the restoring bytes, puts the
-// terminal mode back and raises the signal again with its default action,
-// so that the parent sees the real cause. Disarming puts back the
-// dispositions that arming replaced.
+// A signal that is ignored when the handlers go in stays ignored, so that
+// `nohup` works. The handler writes the restoring bytes, puts the terminal
+// mode back, removes the guarded file and raises the signal again with its
+// default action, so that the parent sees the real cause. Once nothing is
+// armed or guarded, the dispositions that were replaced are put back.
 #pragma once
 
 #include <termios.h>
@@ -25,5 +27,10 @@ struct SignalRestore {
 // One restore is armed at a time; arming again replaces what it writes.
 void arm_signal_restore(const SignalRestore& restore);
 void disarm_signal_restore();
+
+// One temporary file at a time is removed if a signal ends the program
+// while it is guarded; at most 4095 bytes of path.
+void guard_temporary_file(std::string_view path);
+void release_temporary_file();
 
 }  // namespace plume

@@ -19,7 +19,9 @@ void TerminalConsole::set_text_color(int color) {
 }
 
 void TerminalConsole::write_text(std::string_view text) {
-    write_to_terminal(device_, cp437_stream_to_utf8(text));
+    // Every byte a glyph: a file name or a thought never reaches the
+    // terminal as a control.
+    write_to_terminal(device_, cp437_glyphs_to_utf8(text));
 }
 
 void TerminalConsole::write_line_end() {

@@ -1,5 +1,6 @@
 // The console on the controlling terminal: ECMA-48 sequences, code page 437
-// glyphs as UTF-8. It needs no terminal description.
+// glyphs as UTF-8 (every byte of a text, control bytes too, as the glyph
+// the PC showed for it). It needs no terminal description.
 #pragma once
 
 #include "platform/console.h"

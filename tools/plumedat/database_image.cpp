@@ -9,6 +9,8 @@
 namespace plume {
 namespace {
 
+constexpr std::size_t kRecordsPerRead = 1024;
+
 // The 1-based column of the first byte below 32 or of byte 127.
 std::optional<std::size_t> first_control_byte(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -18,6 +20,45 @@ std::optional<std::size_t> first_control_byte(std::string_view text) {
         }
     }
     return std::nullopt;
+}
+
+// Hands every complete record to `take` with its number from 1.
+bool for_each_record(InputFile& file, std::uint64_t records,
+                     const std::function<void(std::uint64_t, std::string_view)>& take, int& error) {
+    std::string block(kRecordsPerRead * kThoughtRecordSize, '\0');
+    for (std::uint64_t first = 0; first < records; first += kRecordsPerRead) {
+        const std::uint64_t count = std::min<std::uint64_t>(kRecordsPerRead, records - first);
+        std::size_t got = 0;
+        if (!file.read_at(first * kThoughtRecordSize, block.data(), count * kThoughtRecordSize, got, error)) {
+            return false;
+        }
+        for (std::uint64_t i = 0; i < count && (i + 1) * kThoughtRecordSize <= got; ++i) {
+            take(first + i + 1, std::string_view(block).substr(i * kThoughtRecordSize, kThoughtRecordSize));
+        }
+    }
+    return true;
+}
+
+std::string_view thought_of(std::string_view record) {
+    const std::size_t length = std::min<std::size_t>(static_cast<std::uint8_t>(record[0]), ThoughtRecord::capacity);
+    return record.substr(1, length);
+}
+
+std::string record_defect(std::string_view record) {
+    const auto length = static_cast<std::uint8_t>(record[0]);
+    if (length > ThoughtRecord::capacity) {
+        return "length byte " + std::to_string(length) + " is over 70";
+    }
+    if (length == 0) {
+        return "empty thought";
+    }
+    if (const std::optional<std::size_t> column = first_control_byte(thought_of(record))) {
+        // It would reach both display files and break their layout.
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(record[*column])));
+        return std::string("control byte ") + byte + " at column " + std::to_string(*column);
+    }
+    return {};
 }
 
 }  // namespace
@@ -32,49 +73,46 @@ std::string make_database_image(const std::vector<std::string>& thoughts) {
     return bytes;
 }
 
-DatabaseReport check_database_image(std::string_view bytes) {
-    DatabaseReport report;
-    report.records = bytes.size() / kThoughtRecordSize;
-    report.trailing_bytes = bytes.size() % kThoughtRecordSize;
+bool check_database(InputFile& file, DatabaseReport& report,
+                    const std::function<void(const std::string&)>& report_defect, int& error) {
+    report = DatabaseReport{};
+    std::uint64_t size = 0;
+    if (!file.size(size, error)) {
+        return false;
+    }
+    report.records = size / kThoughtRecordSize;
+    report.trailing_bytes = size % kThoughtRecordSize;
+    const auto defect = [&](const std::string& line) {
+        ++report.defects;
+        report_defect(line);
+    };
     if (report.records == 0) {
-        report.defects.push_back("no complete record: the generator cannot pick a thought");
+        defect("no complete record: the generator cannot pick a thought");
     }
     if (report.records > kMaxThoughts) {
-        report.defects.push_back(std::to_string(report.records) + " records, more than " +
-                                 std::to_string(kMaxThoughts));
+        defect(std::to_string(report.records) + " records, more than " + std::to_string(kMaxThoughts));
     }
     if (report.trailing_bytes != 0) {
-        report.defects.push_back(std::to_string(report.trailing_bytes) +
-                                 " trailing bytes after the last complete record");
+        defect(std::to_string(report.trailing_bytes) + " trailing bytes after the last complete record");
     }
-    for (std::uint64_t i = 0; i < report.records; ++i) {
-        const auto length = static_cast<std::uint8_t>(bytes[i * kThoughtRecordSize]);
-        if (length > ThoughtRecord::capacity) {
-            report.defects.push_back("record " + std::to_string(i + 1) + ": length byte " + std::to_string(length) +
-                                     " is over 70");
-        } else if (length == 0) {
-            report.defects.push_back("record " + std::to_string(i + 1) + ": empty thought");
-        } else if (const std::optional<std::size_t> column =
-                       first_control_byte(bytes.substr(i * kThoughtRecordSize + 1, length))) {
-            // It would reach both display files and break their layout.
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X",
-                          static_cast<unsigned>(static_cast<std::uint8_t>(bytes[i * kThoughtRecordSize + *column])));
-            report.defects.push_back("record " + std::to_string(i + 1) + ": control byte " + byte + " at column " +
-                                     std::to_string(*column));
-        }
-    }
-    return report;
+    return for_each_record(
+        file, report.records,
+        [&](std::uint64_t number, std::string_view record) {
+            if (const std::string problem = record_defect(record); !problem.empty()) {
+                defect("record " + std::to_string(number) + ": " + problem);
+            }
+        },
+        error);
 }
 
-std::vector<std::string> read_database_image(std::string_view bytes) {
-    std::vector<std::string> thoughts;
-    for (std::size_t offset = 0; offset + kThoughtRecordSize <= bytes.size(); offset += kThoughtRecordSize) {
-        const std::size_t length =
-            std::min<std::size_t>(static_cast<std::uint8_t>(bytes[offset]), ThoughtRecord::capacity);
-        thoughts.emplace_back(bytes.substr(offset + 1, length));
+bool read_thoughts(InputFile& file, const std::function<void(std::string_view)>& take, int& error) {
+    std::uint64_t size = 0;
+    if (!file.size(size, error)) {
+        return false;
     }
-    return thoughts;
+    return for_each_record(
+        file, size / kThoughtRecordSize, [&](std::uint64_t, std::string_view record) { take(thought_of(record)); },
+        error);
 }
 
 }  // namespace plume

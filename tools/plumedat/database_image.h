@@ -1,10 +1,15 @@
-// PLUME.DAT as bytes: made from thoughts, checked, and read back.
+// PLUME.DAT as plumedat sees it: made from thoughts, and read back and
+// checked a block of records at a time, so that memory stays flat whatever
+// the file's size.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace plume {
 
@@ -14,13 +19,18 @@ std::string make_database_image(const std::vector<std::string>& thoughts);
 struct DatabaseReport {
     std::uint64_t records = 0;
     std::uint64_t trailing_bytes = 0;
-    std::vector<std::string> defects;  // one line each; none for a sound database
+    std::uint64_t defects = 0;  // none for a sound database
 };
 
-DatabaseReport check_database_image(std::string_view bytes);
+// Each defect is handed to `report_defect` as one line: first those of the
+// whole file (no complete record, too many, trailing bytes), then those of
+// the records in order (a length byte over 70, an empty thought, a control
+// byte in a thought). False with `error` set when a read failed.
+bool check_database(InputFile& file, DatabaseReport& report,
+                    const std::function<void(const std::string&)>& report_defect, int& error);
 
-// The thoughts of every complete record, a length above 70 cut to 70 as
-// the generator reads it.
-std::vector<std::string> read_database_image(std::string_view bytes);
+// The thought of every complete record, in order, a length above 70 cut
+// to 70 as the generator reads it.
+bool read_thoughts(InputFile& file, const std::function<void(std::string_view)>& take, int& error);
 
 }  // namespace plume

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -57,6 +58,10 @@ int complain(Streams& io, int exit_code, std::string_view text) {
     return exit_code;
 }
 
+// Far above any file of thoughts a database can hold; what is larger is
+// not read into memory.
+constexpr std::uint64_t kMaxSourceBytes = 64ull << 20;
+
 // "1 thought", "2 thoughts".
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -69,6 +74,9 @@ int read_input(Streams& io, FileSystem& files, const std::string& name, std::str
     std::uint64_t size = 0;
     if (!file || !file->size(size, error)) {
         return complain(io, EX_NOINPUT, name + ": " + error_text(error));
+    }
+    if (size > kMaxSourceBytes) {
+        return complain(io, EX_DATAERR, name + ": over 64 MiB, too large for a source of thoughts");
     }
     bytes.resize(size);
     std::size_t got = 0;
@@ -149,38 +157,65 @@ std::string for_terminal(std::string_view thought, bool utf8) {
     return out;
 }
 
+// The database opened, with its size; anything but EX_OK comes after
+// saying why.
+int open_database(Streams& io, FileSystem& files, const std::string& name, std::unique_ptr<InputFile>& file,
+                  std::uint64_t& size) {
+    int error = 0;
+    file = files.open_input(name, error);
+    if (!file || !file->size(size, error)) {
+        return complain(io, EX_NOINPUT, name + ": " + error_text(error));
+    }
+    return EX_OK;
+}
+
+// Standard output a line at a time as the records come, so that a database
+// of any size lists in flat memory.
 int list_database(Streams& io, FileSystem& files, const std::string& name) {
-    std::string bytes;
-    if (const int status = read_input(io, files, name, bytes); status != EX_OK) {
+    std::unique_ptr<InputFile> file;
+    std::uint64_t size = 0;
+    if (const int status = open_database(io, files, name, file, size); status != EX_OK) {
         return status;
     }
     const bool utf8 = terminal_uses_utf8();
-    std::string text;
-    int number = 0;
-    for (const std::string& thought : read_database_image(bytes)) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%5d  ", ++number);
-        text += prefix + for_terminal(thought, utf8) + "\n";
+    std::uint64_t number = 0;
+    int write_error = 0;
+    int read_error = 0;
+    const bool read = read_thoughts(
+        *file,
+        [&](std::string_view thought) {
+            char prefix[24];
+            std::snprintf(prefix, sizeof prefix, "%5llu  ", static_cast<unsigned long long>(++number));
+            if (write_error == 0) {
+                io.out.write(prefix + for_terminal(thought, utf8) + "\n", write_error);
+            }
+        },
+        read_error);
+    if (write_error != 0) {
+        return complain(io, EX_IOERR, "standard output: " + error_text(write_error));
     }
-    int error = 0;
-    if (!io.out.write(text, error)) {
-        return complain(io, EX_IOERR, std::string("standard output: ") + std::strerror(error));
+    if (!read) {
+        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(read_error));
     }
     return EX_OK;
 }
 
 int check_database(Streams& io, FileSystem& files, const std::string& name) {
-    std::string bytes;
-    if (const int status = read_input(io, files, name, bytes); status != EX_OK) {
+    std::unique_ptr<InputFile> file;
+    std::uint64_t size = 0;
+    if (const int status = open_database(io, files, name, file, size); status != EX_OK) {
         return status;
     }
-    const DatabaseReport report = check_database_image(bytes);
-    say(io.out, name + ": " + counted(report.records, "record", "records") + ", " +
-                    counted(report.trailing_bytes, "trailing byte", "trailing bytes") + "\n");
-    for (std::string defect : report.defects) {
-        say(io.out, name + ": " + defect.append("\n"));
+    say(io.out, name + ": " + counted(size / kThoughtRecordSize, "record", "records") + ", " +
+                    counted(size % kThoughtRecordSize, "trailing byte", "trailing bytes") + "\n");
+    DatabaseReport report;
+    int error = 0;
+    const bool read = check_database(
+        *file, report, [&](const std::string& defect) { say(io.out, name + ": " + defect + "\n"); }, error);
+    if (!read) {
+        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(error));
     }
-    return report.defects.empty() ? EX_OK : EX_DATAERR;
+    return report.defects == 0 ? EX_OK : EX_DATAERR;
 }
 
 // 1 to the most a database holds, in decimal digits only.
@@ -253,5 +288,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace plume
 
 int main(int argc, char** argv) {
+    // A database past the file-size limit is a write error, not a kill.
+    std::signal(SIGXFSZ, SIG_IGN);
     return plume::run(std::vector<std::string>(argv + 1, argv + argc));
 }
