@@ -1,60 +1,99 @@
-#include <curses.h>
+#include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/curses/key_decoder.h"
+#include <string>
+#include <vector>
+
 #include "platform/keyboard.h"
 
 namespace plume {
 namespace {
 
-TEST(KeyDecoder, FunctionKeysBecomeScanCodes) {
-    // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the table reads best in this order
-    struct Case {
-        int key;
-        const char* name;
-        bool extended;
-        std::uint8_t code;
-    };
-    const Case cases[] = {
-        {KEY_UP, "", true, 72},     {KEY_DOWN, "", true, 80},   {KEY_LEFT, "", true, 75},
-        {KEY_RIGHT, "", true, 77},  {KEY_HOME, "", true, 71},   {KEY_END, "", true, 79},
-        {KEY_PPAGE, "", true, 73},  {KEY_NPAGE, "", true, 81},  {KEY_IC, "", true, 82},
-        {KEY_DC, "", true, 83},     {KEY_F(1), "", true, 59},   {KEY_F(10), "", true, 68},
-        {KEY_F(11), "", true, 133}, {KEY_F(12), "", true, 134}, {KEY_BACKSPACE, "", false, 8},
-        {KEY_ENTER, "", false, 13}, {600, "kLFT5", true, 115},  {601, "kRIT5", true, 116},
-        {602, "kEND5", true, 117},
-    };
-    for (const Case& c : cases) {
-        const DecodedKey key = decode_function_key(c.key, c.name);
-        EXPECT_TRUE(key.valid) << c.key;
-        EXPECT_EQ(key.extended, c.extended) << c.key;
-        EXPECT_EQ(key.code, c.code) << c.key;
-    }
-    EXPECT_FALSE(decode_function_key(KEY_MOUSE, "KEY_MOUSE").valid);
-    EXPECT_FALSE(decode_function_key(700, "kUP5").valid);
-}
-
-TEST(KeyDecoder, TypedCharacters) {
-    struct Case {
-        char32_t character;
-        bool valid;
-        std::uint8_t code;
-    };
-    const Case cases[] = {
-        {U'\r', true, 13},  {U'\n', true, 13}, {127, true, 8},    {8, true, 8},        {9, true, 9},
-        {27, true, 27},     {1, true, 1},      {16, true, 16},    {26, true, 26},      {0, false, 0},
-        {28, false, 0},     {U'a', true, 'a'}, {U'~', true, '~'}, {U'é', true, 0x82},  {U'░', true, 0xB0},
-        {U'ß', true, 0xE1}, {U'€', false, 0},  {U'☺', false, 0},  {0x1F600, false, 0},
-    };
-    for (const Case& c : cases) {
-        const DecodedKey key = decode_typed_character(c.character);
-        EXPECT_EQ(key.valid, c.valid) << static_cast<unsigned>(c.character);
-        EXPECT_FALSE(key.extended);
-        if (c.valid) {
-            EXPECT_EQ(key.code, c.code) << static_cast<unsigned>(c.character);
+// The keys of what a terminal sent; "|" stands for kSequenceGapMs of
+// silence, and the input always ends in silence.
+std::vector<DecodedKey> decode(const std::u32string& input) {
+    KeyDecoder decoder;
+    std::vector<DecodedKey> keys;
+    for (char32_t character : input) {
+        if (character == U'|') {
+            feed_silence(decoder, keys);
+        } else {
+            feed_character(decoder, character, keys);
         }
     }
+    feed_silence(decoder, keys);
+    return keys;
+}
+
+DecodedKey ext(std::uint8_t scan_code) {
+    return DecodedKey{.extended = true, .code = scan_code};
+}
+DecodedKey key(std::uint8_t code) {
+    return DecodedKey{.extended = false, .code = code};
+}
+
+TEST(KeyDecoder, SequencesWithTheirTiming) {
+    struct Case {
+        const char* name;
+        std::u32string input;
+        std::vector<DecodedKey> keys;
+    };
+    const Case cases[] = {
+        {"lone Esc", U"\x1b", {key(kKeyEscape)}},
+        {"Esc, silence, Esc", U"\x1b|\x1b", {key(kKeyEscape), key(kKeyEscape)}},
+        {"Down", U"\x1b[B", {ext(scan::kDown)}},
+        {"Down in application mode", U"\x1bOB", {ext(scan::kDown)}},
+        {"Down then a letter", U"\x1b[Bx", {ext(scan::kDown), key('x')}},
+        {"Down split over a slow link", U"\x1b[B", {ext(scan::kDown)}},  // bytes within the gap: one key
+        {"Down broken by silence", U"\x1b[|B", {key('B')}},
+        {"Home, End, Ins, Del",
+         U"\x1b[H\x1b[4~\x1b[2~\x1b[3~",
+         {ext(scan::kHome), ext(scan::kEnd), ext(scan::kInsert), ext(scan::kDelete)}},
+        {"F1 three ways, F10, F12",
+         U"\x1bOP\x1b[11~\x1b[[A\x1b[21~\x1b[24~",
+         {ext(scan::kF1), ext(scan::kF1), ext(scan::kF1), ext(scan::kF10), ext(scan::kF12)}},
+        {"Ctrl-Left, Ctrl-Right, Ctrl-End",
+         U"\x1b[1;5D\x1bOc\x1b[1;5F",
+         {ext(scan::kCtrlLeft), ext(scan::kCtrlRight), ext(scan::kCtrlEnd)}},
+        {"keypad Enter", U"\x1bOM", {key(kKeyEnter)}},
+        {"keypad digits and operators",
+         U"\x1bOq\x1bOp\x1bOy\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn",
+         {key('1'), key('0'), key('9'), key('+'), key('-'), key('*'), key('/'), key('.')}},
+        {"Alt-x, Alt-1 dropped",
+         U"\x1bx\x1b"
+         U"1a",
+         {key('a')}},
+        {"Alt-Enter, Ctrl-Alt-a dropped", U"\x1b\r\x1b\x01z", {key('z')}},
+        {"Alt with a letter beyond ASCII dropped", U"\x1b\u00e9y", {key('y')}},
+        {"Alt-Up (Esc Esc [A) dropped whole", U"\x1b\x1b[Aq", {key('q')}},
+        {"unknown sequence dropped whole", U"\x1b[99;9zk", {key('k')}},
+        {"Alt-[ then silence dropped", U"\x1b[|w", {key('w')}},
+        {"typed characters",
+         U"a\r\n\x7f\u00e9\u2591\x10",
+         {key('a'), key(kKeyEnter), key(kKeyEnter), key(kKeyBackspace), key(0x82), key(0xB0), key(kKeyCtrlP)}},
+        {"no PC code: dropped",
+         U"\u20ac\x1c"
+         U"b",
+         {key('b')}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode(c.input), c.keys) << c.name;
+    }
+}
+
+// A sequence longer than any terminal sends is dropped whole at its final
+// byte, however long it is; what follows is read again.
+TEST(KeyDecoder, OverlongSequenceIsDroppedWhole) {
+    std::u32string input = U"\x1b[";
+    input.append(40, U'1');
+    input += U"Ak";  // "A" would end a Up
+    EXPECT_EQ(decode(input), std::vector<DecodedKey>{key('k')});
+}
+
+TEST(KeyDecoder, TheGapAllowsASlowLinkAndALoneEscStillActsQuickly) {
+    EXPECT_GE(kSequenceGapMs, 100);
+    EXPECT_LT(kSequenceGapMs, 250);
 }
 
 }  // namespace

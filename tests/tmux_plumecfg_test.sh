@@ -41,6 +41,28 @@ check "Esc ends with exit code 0" wait_for "EXIT=0" 3
 check "the shell's screen comes back" grep -qF "shell line before" <<< "$(row 1)"
 check "cursor visible again" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 
+# Keys a real terminal sends that the PC keyboard had no Esc for: Alt with
+# a key and keypad keys never end the program, and a Down whose bytes come
+# 50 ms apart is still one Down.
+run_in "$work/menu" > /dev/null
+for alt in M-x M-a M-1 M-Enter C-M-a; do
+    keys "$alt"
+    check "$alt: still running on item 1" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+done
+keys -H 1b 4f 71  # keypad 1 in application mode
+keys KP1
+check "keypad 1: still running on item 1" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+tmux_ send-keys -t 0 -H 1b
+sleep 0.05
+keys -l '[B'
+check "a Down split over 50 ms selects item 2" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+keys -H 1b 4f 4d  # keypad Enter in application mode
+check "keypad Enter opens the about box" wait_for "Press any key to continue..." 2
+keys KPEnter
+check "keypad Enter closes it" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+keys Escape
+check "Esc alone still ends the program" wait_for "EXIT=0" 3
+
 # Stopped by a signal (a crash one too), the terminal comes back as it
 # was and the shell learns the real cause.
 for signal in TERM HUP SEGV; do
@@ -117,7 +139,9 @@ keys Enter
 keys -l "displays/today.ans"
 keys Enter
 check "typed name shown upper-cased" grep -qF "ANSI Filename       : DISPLAYS/TODAY.ANS" <<< "$(row 13)"
-keys Escape y Escape
+keys Escape
+keys y
+keys Escape
 check "ended after saving the name" wait_for "EXIT=0" 3
 check "the name saved as shown" test "$(head -n 1 "$work/typed/PLUME.CFG")" = $'DISPLAYS/TODAY.ANS\r'
 (cd "$work/typed" && setsid "$plume" < /dev/null > /dev/null 2>&1)

@@ -12,9 +12,10 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/curses/curses_colors.h"
-#include "platform/curses/key_decoder.h"
+#include "platform/key_decoder.h"
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/sleep.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
-constexpr int kEscapeDelayMs = 25;
 
 // tigetstr's answer for a name that is no string capability.
 bool is_string_capability(const char* value) {
@@ -54,38 +54,6 @@ bool terminal_size(int& width, int& height) {
     width = size.ws_col;
     height = size.ws_row;
     return true;
-}
-
-// Sequences of modified keys that terminals send, for entries of terminfo
-// that do not name them.
-struct ExtraKey {
-    const char* sequence;
-    const char* name;
-};
-constexpr std::array<ExtraKey, 6> kExtraKeys = {{
-    {"\x1b[1;5D", "kLFT5"},
-    {"\x1b[1;5C", "kRIT5"},
-    {"\x1b[1;5F", "kEND5"},
-    {"\x1bOd", "kLFT5"},
-    {"\x1bOc", "kRIT5"},
-    {"\x1b[8^", "kEND5"},
-}};
-constexpr int kFirstExtraKeyCode = KEY_MAX + 1;
-
-void define_extra_keys() {
-    for (std::size_t i = 0; i < kExtraKeys.size(); ++i) {
-        if (key_defined(kExtraKeys[i].sequence) == 0) {
-            define_key(kExtraKeys[i].sequence, kFirstExtraKeyCode + static_cast<int>(i));
-        }
-    }
-}
-
-std::string_view key_name_of(int key) {
-    if (key >= kFirstExtraKeyCode && key < kFirstExtraKeyCode + static_cast<int>(kExtraKeys.size())) {
-        return kExtraKeys[static_cast<std::size_t>(key - kFirstExtraKeyCode)].name;
-    }
-    const char* name = keyname(key);
-    return name == nullptr ? std::string_view() : std::string_view(name);
 }
 
 void use_utf8_locale() {
@@ -148,11 +116,11 @@ bool CursesTerminal::open(std::string& problem) {
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    // Keys are decoded from the bytes (key_decoder), so that Alt with a key,
+    // keypad keys and sequences split over a slow link never read as Esc.
+    keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
-    set_escdelay(kEscapeDelayMs);
     curs_set(0);
-    define_extra_keys();
     depth_ = ColorDepth::Monochrome;
     if (has_colors()) {
         start_color();
@@ -251,41 +219,46 @@ void CursesTerminal::handle_resize() {
     present();
 }
 
+// Waits for the first character when `wait` says so, and for each further
+// byte of an escape sequence at most kSequenceGapMs; then takes what else
+// is waiting without blocking.
 void CursesTerminal::take_input(bool wait) {
-    nodelay(stdscr, wait ? FALSE : TRUE);
+    std::vector<DecodedKey> keys;
     for (;;) {
+        const bool in_sequence = is_in_sequence(decoder_);
+        wtimeout(stdscr, in_sequence ? kSequenceGapMs : wait ? -1 : 0);
+        errno = 0;
         wint_t input = 0;
         const int result = wget_wch(stdscr, &input);
-        if (result == ERR) {
-            if (wait && errno == EINTR) {
-                continue;
-            }
-            // A blocking read that fails for good: the terminal is gone.
+        if (result == ERR && in_sequence) {
+            feed_silence(decoder_, keys);
+        } else if (result == ERR && wait && errno == EINTR) {
+            continue;
+        } else if (result == ERR) {
+            // Nothing more waiting; for a blocking read, the terminal is gone.
             input_lost_ = wait;
             break;
-        }
-        DecodedKey key;
-        if (result == KEY_CODE_YES) {
+        } else if (result == KEY_CODE_YES) {
             if (input == KEY_RESIZE) {
                 handle_resize();
-                continue;
             }
-            key = decode_function_key(static_cast<int>(input), key_name_of(static_cast<int>(input)));
         } else {
-            key = decode_typed_character(static_cast<char32_t>(input));
+            feed_character(decoder_, static_cast<char32_t>(input), keys);
         }
-        if (key.valid && !too_small_) {
-            if (key.extended) {
-                pending_.push_back(0);
+        for (const DecodedKey& key : keys) {
+            if (!too_small_) {
+                if (key.extended) {
+                    pending_.push_back(0);
+                }
+                pending_.push_back(key.code);
             }
-            pending_.push_back(key.code);
         }
-        if (!pending_.empty() && wait) {
-            nodelay(stdscr, TRUE);
+        keys.clear();
+        if (!pending_.empty()) {
             wait = false;  // take what else is waiting, without blocking
         }
     }
-    nodelay(stdscr, FALSE);
+    wtimeout(stdscr, -1);
 }
 
 bool CursesTerminal::key_pressed() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/curses/curses_colors.h"
+#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
@@ -59,6 +60,7 @@ private:
     int shown_cursor_style_ = -1;
     std::array<Cell, kScreenCells> shown_{};
     std::deque<std::uint8_t> pending_;
+    KeyDecoder decoder_;
     void* curses_screen_ = nullptr;
     termios saved_mode_{};
 };

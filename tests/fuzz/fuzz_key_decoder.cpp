@@ -1,24 +1,34 @@
-// The key decoder: any curses key code, name and character.
+// The key decoder: any characters with silences between them. No key is a
+// plain 0 (that would read as the start of an extended key), every
+// extended key has a scan code, and silence always closes a sequence.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include <vector>
 
-#include "platform/curses/key_decoder.h"
+#include "platform/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) {
-        return 0;
+    plume::KeyDecoder decoder;
+    std::vector<plume::DecodedKey> keys;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0xFF) {
+            plume::feed_silence(decoder, keys);
+        } else if (data[i] >= 0xF0 && i + 1 < size) {
+            // A character beyond ASCII, from the next byte.
+            plume::feed_character(decoder, 0x80 + static_cast<char32_t>(data[++i]) * 0x40, keys);
+        } else {
+            plume::feed_character(decoder, data[i], keys);
+        }
     }
-    std::uint32_t value = 0;
-    std::memcpy(&value, data, 4);
-    const std::string_view name(reinterpret_cast<const char*>(data) + 4, size - 4);
-    const plume::DecodedKey function_key = plume::decode_function_key(static_cast<int>(value), name);
-    const plume::DecodedKey typed = plume::decode_typed_character(static_cast<char32_t>(value));
-    // A plain code 0 would read as the start of an extended key.
-    if ((typed.valid && typed.code == 0) || (function_key.valid && !function_key.extended && function_key.code == 0)) {
+    plume::feed_silence(decoder, keys);
+    if (plume::is_in_sequence(decoder)) {
         std::abort();
+    }
+    for (const plume::DecodedKey& key : keys) {
+        if (key.code == 0) {
+            std::abort();
+        }
     }
     return 0;
 }
