@@ -26,7 +26,7 @@ struct DecodedKey {
 };
 
 struct KeyDecoder {
-    std::string sequence;  // an Esc and what followed it so far
+    std::string sequence;   // an Esc and what followed it so far
     bool overlong = false;  // longer than any terminal sends: dropped at its end
 };
 

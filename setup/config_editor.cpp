@@ -6,6 +6,7 @@
 
 #include "config/bbs_types.h"
 #include "config/color_schemes.h"
+#include "platform/pc_colors.h"
 #include "setup/selection_list.h"
 #include "support/text_helpers.h"
 #include "ui/color_text.h"
@@ -44,11 +45,26 @@ void write_value(Ui& ui, Field field, std::string_view text) {
     write_text(ui.screen, text);
 }
 
+// The columns each name field shows; names are edited 35 wide.
+constexpr std::uint8_t kAnsiFieldWidth = 35;
+constexpr std::uint8_t kAsciiFieldWidth = 36;
+constexpr std::uint8_t kEditedWidth = 35;
+
+std::uint8_t shown_width(Field field) {
+    return field == kAnsiField ? kAnsiFieldWidth : kAsciiFieldWidth;
+}
+
+// A name as plain text (colour codes not interpreted), cut to exactly its
+// field's width, so that nothing is drawn beyond the field.
+Text shown_name(const Text& name, Field field) {
+    return pad_to_width(name, shown_width(field), ' ');
+}
+
 void write_values(Editor& e) {
     Ui& ui = e.setup.ui;
     const GeneratorConfig& c = e.setup.config;
-    write_value(ui, kAnsiField, fit_visible_width(c.ansi_file_name, 35).view());
-    write_value(ui, kAsciiField, fit_visible_width(c.ascii_file_name, 36).view());
+    write_value(ui, kAnsiField, shown_name(c.ansi_file_name, kAnsiField).view());
+    write_value(ui, kAsciiField, shown_name(c.ascii_file_name, kAsciiField).view());
     write_value(ui, kBbsField, bbs_type_name(c.bbs_code));
     write_value(ui, kColorField, color_scheme_name(c.color_code));
 }
@@ -69,13 +85,20 @@ void edit_file_name(Editor& e, Field field) {
     o.idle_bg = pc::kBlack;
     o.upper_case = true;
     o.numeric_only = false;
-    o.visible_width = 35;
+    o.visible_width = kEditedWidth;
     o.show_color_codes = true;
     Text& value = field == kAnsiField ? e.setup.config.ansi_file_name : e.setup.config.ascii_file_name;
     Text copy = value;
     edit_line(ui, copy, kMaxFileName);
     o.visible_width = 0;
     o.show_color_codes = false;
+    // The editor redrew its 35 columns; the rest of a wider field is
+    // cleared too, so that no character of the old value stays.
+    for (int column = kValueColumn + kEditedWidth; column < kValueColumn + shown_width(field); ++column) {
+        move_cursor(ui.screen, column, field + 1);
+        set_colors(ui.screen, pc::kCyan, pc::kBlack);
+        write_text(ui.screen, " ");
+    }
     if (!(copy == value)) {
         value = copy;
         e.changed = true;

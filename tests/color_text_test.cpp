@@ -42,7 +42,7 @@ TEST(ColorText, CodeAttributes) {
         std::uint8_t attribute;
     };
     for (const Case& c : {Case{"%140%", 0x0E}, Case{"%151%", 0x1F}, Case{"%284%", 0xCC}, Case{"%990%", 0x07},
-                          Case{"%079%", 0x07}, Case{"%310%", 0x8F}}) {
+                          Case{"%079%", 0x07}, Case{"%078%", 0x07}, Case{"%077%", 0x77}, Case{"%310%", 0x8F}}) {
         EXPECT_EQ(color_code_attribute(*color_code_at(c.code, 0)), c.attribute) << c.code;
     }
 }

@@ -247,6 +247,64 @@ TEST(ConfigEditor, LongNamesAreCutToTheirFields) {
     EXPECT_EQ(row_text(m.seen.at(1), 14, 34, 70), std::string(36, 'n') + "\xB3");
 }
 
+// A value with colour codes is shown as plain text within its field, and
+// nothing of it reaches the window's frame or the rows beside it.
+TEST(ConfigEditor, ColourCodedNamesStayInTheirFields) {
+    Machine m;
+    const std::string coded = "%157%AB%140%CD%310%EF%080%GH%990%IJ%079%KL%284%MN%%151%OP%14%QR";
+    m.files.add_file("PLUME.CFG", make_config({coded, coded, "", ""}));
+    m.run_editor([](MemoryKeyboard& k) { k.press(kKeyEscape); });
+    const TextScreen& s = m.seen.at(1);
+    EXPECT_EQ(row_text(s, 13, 34, 70), coded.substr(0, 35) + " \xB3");
+    EXPECT_EQ(row_text(s, 14, 34, 70), coded.substr(0, 36) + "\xB3");
+    EXPECT_EQ(row_text(s, 15, 34, 70), "None                         " + std::string(7, ' ') + "\xB3");
+    EXPECT_EQ(read_cell(s, 11, 14).character, ' ');  // inside the left edge
+}
+
+// The ASCII field is 36 columns wide but edited 35 wide: after a shorter
+// name is kept, its 36th column is blank too.
+TEST(ConfigEditor, AFieldIsClearedOverItsWholeWidth) {
+    Machine m;
+    m.files.add_file("PLUME.CFG", make_config({"a", std::string(40, 'n'), "", ""}));
+    m.run_editor([](MemoryKeyboard& k) {
+        down(k, 1);
+        k.press(kKeyEnter);
+        k.press_extended(scan::kHome);
+        for (int i = 0; i < 10; ++i) {
+            k.press_extended(scan::kDelete);
+        }
+        k.press(kKeyEnter);
+        k.press(kKeyEscape);
+        k.type("n");
+    });
+    const TextScreen& after_edit = m.seen.at(15);  // the editor's list, before its Esc
+    EXPECT_EQ(row_text(after_edit, 14, 34, 69), std::string(30, 'n') + std::string(6, ' '));
+}
+
+// Every entry reads PLUME.CFG afresh: values that the file no longer has
+// are empty, not those of the last entry.
+TEST(ConfigEditor, EachEntryStartsFromEmptyValues) {
+    Machine m;
+    m.files.add_file("PLUME.CFG", make_config({"a.ans", "a.asc", "PCB", "3"}));
+    m.keyboard.press(kKeyEnter);
+    m.keyboard.press(kKeyEscape);  // out of the editor, nothing changed
+    m.keyboard.on_key([&](int keys) {
+        m.seen[keys] = m.screen;
+        if (keys == 2) {
+            m.files.add_file("PLUME.CFG", make_config({"b.ans", "b.asc"}));
+        }
+    });
+    m.keyboard.press(kKeyEnter);
+    m.keyboard.press(kKeyEscape);
+    m.keyboard.press(kKeyEscape);
+    run_setup(m.ui, m.files);
+    EXPECT_EQ(row_text(m.seen.at(1), 15, 34, 40), "PCboard");
+    EXPECT_EQ(row_text(m.seen.at(3), 13, 34, 38), "b.ans");
+    EXPECT_EQ(row_text(m.seen.at(3), 15, 34, 37), "None");
+    EXPECT_EQ(row_text(m.seen.at(3), 16, 34, 37), "None");
+    EXPECT_EQ(m.config_file(), make_config({"b.ans", "b.asc"}));
+}
+
 TEST(ConfigEditor, AFailedSaveKeepsTheOldFileAndSaysSo) {
     Machine m;
     const std::string original = make_config({"a", "b", "", "1"});

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/curses/curses_colors.h"
+#include "platform/pc_colors.h"
 
 namespace plume {
 namespace {
+
+constexpr ColorSupport kSixteen{.depth = ColorDepth::Sixteen, .pair_limit = 256, .can_dim = true};
+constexpr ColorSupport kEight65{.depth = ColorDepth::Eight, .pair_limit = 65, .can_dim = true};
+constexpr ColorSupport kEight64{.depth = ColorDepth::Eight, .pair_limit = 64, .can_dim = true};  // xterm, screen
+constexpr ColorSupport kEight16{.depth = ColorDepth::Eight, .pair_limit = 16, .can_dim = false};
+constexpr ColorSupport kMonoDim{.depth = ColorDepth::Monochrome, .can_dim = true};     // xterm-mono
+constexpr ColorSupport kMonoPlain{.depth = ColorDepth::Monochrome, .can_dim = false};  // vt100
 
 TEST(CursesColors, PcOrderBecomesCursesOrder) {
     const std::pair<int, short> cases[] = {
@@ -20,54 +30,104 @@ TEST(CursesColors, PcOrderBecomesCursesOrder) {
     }
 }
 
-TEST(CursesColors, SixteenColoursUseBrightColoursAndEveryPair) {
-    const std::vector<CursesPair> pairs = curses_pairs(ColorDepth::Sixteen, 256);
-    EXPECT_EQ(pairs.size(), 128u);
-    const CursesLook panel_edge = curses_look(Cell{179, 0x3B}, ColorDepth::Sixteen, 256);  // 11 on 3
-    const auto pair =
-        std::find_if(pairs.begin(), pairs.end(), [&](const CursesPair& p) { return p.number == panel_edge.pair; });
-    ASSERT_NE(pair, pairs.end());
-    EXPECT_EQ(pair->foreground, COLOR_CYAN + 8);
-    EXPECT_EQ(pair->background, COLOR_CYAN);
+TEST(CursesColors, PairsAreNumberedWithinTheLimit) {
+    struct Case {
+        ColorSupport support;
+        std::size_t count;
+    };
+    for (const Case& c :
+         {Case{kSixteen, 128}, Case{kEight65, 64}, Case{kEight64, 63}, Case{kEight16, 15}, Case{kMonoDim, 0}}) {
+        const std::vector<CursesPair> pairs = curses_pairs(c.support);
+        EXPECT_EQ(pairs.size(), c.count) << c.support.pair_limit;
+        std::set<short> numbers;
+        for (const CursesPair& p : pairs) {
+            EXPECT_GT(p.number, 0);
+            EXPECT_LT(p.number, c.support.pair_limit);
+            numbers.insert(p.number);
+        }
+        EXPECT_EQ(numbers.size(), pairs.size());
+    }
+}
+
+// The colour the eye sees for the text and for the background of a look.
+struct Seen {
+    int text;
+    int background;
+};
+
+Seen seen_colors(const CursesLook& look, const ColorSupport& support) {
+    std::map<short, CursesPair> pairs;
+    for (const CursesPair& p : curses_pairs(support)) {
+        pairs[p.number] = p;
+    }
+    const CursesPair pair = pairs.at(look.pair);
+    const bool brightened = support.depth == ColorDepth::Eight && look.bold && pair.foreground < 8;
+    return Seen{pair.foreground + (brightened ? 8 : 0), pair.background};
+}
+
+// On every class of terminal, every combination whose text and background
+// differ keeps its glyph and shows it apart from its background.
+TEST(CursesColors, NoGlyphVanishesOnAnyTerminal) {
+    for (const ColorSupport& support : {kSixteen, kEight65, kEight64, kEight16, kMonoDim, kMonoPlain}) {
+        for (int bg = 0; bg < pc::kBackgroundCount; ++bg) {
+            for (int fg = 0; fg < pc::kColorCount; ++fg) {
+                if (fg == bg) {
+                    continue;
+                }
+                const CursesLook look = curses_look(Cell{'X', pc::attribute_of(fg, bg)}, support);
+                const std::string what = std::to_string(fg) + " on " + std::to_string(bg) + ", " +
+                                         std::to_string(support.pair_limit) + " pairs";
+                EXPECT_EQ(look.glyph, U'X') << what;
+                if (look.pair == 0) {
+                    // The terminal's own colours, in reverse on a background.
+                    EXPECT_EQ(look.reverse, bg != pc::kBlack) << what;
+                    continue;
+                }
+                const Seen seen = seen_colors(look, support);
+                EXPECT_NE(seen.text, seen.background) << what;
+            }
+        }
+    }
+    // Bright white on light grey, where 64 pairs lack the pair: black on grey.
+    const CursesLook white_on_grey = curses_look(Cell{'X', 0x7F}, kEight64);
+    EXPECT_EQ(seen_colors(white_on_grey, kEight64).text, COLOR_BLACK);
+    EXPECT_EQ(seen_colors(white_on_grey, kEight64).background, COLOR_WHITE);
+}
+
+TEST(CursesColors, SixteenColoursUseBrightColours) {
+    const CursesLook panel_edge = curses_look(Cell{179, 0x3B}, kSixteen);  // 11 on 3
+    EXPECT_EQ(seen_colors(panel_edge, kSixteen).text, COLOR_CYAN + 8);
+    EXPECT_EQ(seen_colors(panel_edge, kSixteen).background, COLOR_CYAN);
     EXPECT_FALSE(panel_edge.bold);
     EXPECT_EQ(panel_edge.glyph, U'│');
-    std::set<short> numbers;
-    for (const CursesPair& p : pairs) {
-        EXPECT_GT(p.number, 0);
-        numbers.insert(p.number);
-    }
-    EXPECT_EQ(numbers.size(), pairs.size());
+    EXPECT_TRUE(curses_look(Cell{'A', 0x8C}, kSixteen).blink);
 }
 
 TEST(CursesColors, EightColoursShowBrightAsBold) {
-    constexpr int kPairs = 64;  // the Linux console, screen
-    const std::vector<CursesPair> pairs = curses_pairs(ColorDepth::Eight, kPairs);
-    EXPECT_EQ(pairs.size(), 63u);
-    const CursesLook shadow = curses_look(Cell{176, 0x08}, ColorDepth::Eight, kPairs);  // dark grey on black
+    const CursesLook shadow = curses_look(Cell{176, 0x08}, kEight64);  // dark grey on black
     EXPECT_TRUE(shadow.bold);
     EXPECT_EQ(shadow.glyph, U'░');
-    const auto pair =
-        std::find_if(pairs.begin(), pairs.end(), [&](const CursesPair& p) { return p.number == shadow.pair; });
-    ASSERT_NE(pair, pairs.end());
-    EXPECT_EQ(pair->foreground, COLOR_BLACK);
-    EXPECT_EQ(pair->background, COLOR_BLACK);
-    // The one combination 64 pairs cannot hold shows its background.
-    const CursesLook missing = curses_look(Cell{'X', 0x7F}, ColorDepth::Eight, kPairs);
-    EXPECT_EQ(missing.glyph, U' ');
-    EXPECT_LT(missing.pair, kPairs);
-    EXPECT_EQ(curses_look(Cell{'X', 0x7F}, ColorDepth::Eight, 65).glyph, U'X');
+    EXPECT_EQ(seen_colors(shadow, kEight64).text, COLOR_BLACK + 8);
 }
 
-TEST(CursesColors, BlinkAndMonochrome) {
-    EXPECT_TRUE(curses_look(Cell{'A', 0x8C}, ColorDepth::Sixteen, 256).blink);
-    const CursesLook highlighted = curses_look(Cell{'E', 0x1F}, ColorDepth::Monochrome, 0);
-    EXPECT_TRUE(highlighted.bold);
-    EXPECT_TRUE(highlighted.reverse);
-    EXPECT_EQ(highlighted.pair, 0);
-    const CursesLook plain = curses_look(Cell{'E', 0x07}, ColorDepth::Monochrome, 0);
-    EXPECT_FALSE(plain.bold);
-    EXPECT_FALSE(plain.reverse);
-    EXPECT_TRUE(curses_pairs(ColorDepth::Monochrome, 0).empty());
+// Dark grey (dimmed frames, shadows) must not look brighter than light
+// grey: dim where the terminal can, else plain; 9 to 15 bold.
+TEST(CursesColors, MonochromeKeepsTheOrderOfBrightness) {
+    for (const ColorSupport& support : {kMonoDim, kMonoPlain}) {
+        const CursesLook dark = curses_look(Cell{'E', 0x08}, support);
+        EXPECT_FALSE(dark.bold);
+        EXPECT_EQ(dark.dim, support.can_dim);
+        const CursesLook light = curses_look(Cell{'E', 0x07}, support);
+        EXPECT_FALSE(light.bold);
+        EXPECT_FALSE(light.dim);
+        EXPECT_FALSE(light.reverse);
+        for (int fg = 9; fg <= 15; ++fg) {
+            EXPECT_TRUE(curses_look(Cell{'E', pc::attribute_of(fg, 0)}, support).bold) << fg;
+        }
+        const CursesLook highlighted = curses_look(Cell{'E', 0x1F}, support);
+        EXPECT_TRUE(highlighted.reverse);
+        EXPECT_EQ(highlighted.pair, 0);
+    }
 }
 
 }  // namespace

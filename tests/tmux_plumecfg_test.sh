@@ -63,6 +63,33 @@ check "keypad Enter closes it" grep -qF "Esc=Exit Show the version" <<< "$(row 2
 keys Escape
 check "Esc alone still ends the program" wait_for "EXIT=0" 3
 
+# The cursor shapes of insert and overwrite reach the terminal while the
+# program runs, in order with the screen, on a terminal type whose terminfo
+# can set them; the terminal's own shape comes back at the end.
+terminfo="$work/terminfo"
+mkdir -p "$terminfo"
+printf 'xterm-shapes|xterm with cursor shapes,\n\tSs=\\E[%%p1%%d q, Se=\\E[0 q, use=xterm-256color,\n' > "$work/shapes.src"
+tic -x -o "$terminfo" "$work/shapes.src"
+new_server "cd '$work/menu' && TERMINFO='$terminfo' TERM=xterm-shapes '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
+wait_for "Esc=Exit" 5
+tmux_ pipe-pane -o -t 0 "cat >> '$work/raw'"
+keys Enter
+keys Enter
+keys IC
+keys Escape
+keys Escape
+keys Escape
+check "shapes: ended" wait_for "EXIT=0" 3
+sleep 0.2
+offset() { grep -obaF -- "$1" "$work/raw" | head -n 1 | cut -d: -f1; }
+leave=$(offset $'\e[?1049l')
+insert=$(offset $'\e[2 q')
+overwrite=$(offset $'\e[4 q')
+reset=$(offset $'\e[0 q')
+check "shapes: the insert shape before the screen is left" test -n "$insert" -a -n "$leave" -a "${insert:-0}" -lt "${leave:-0}"
+check "shapes: the overwrite shape after Ins, before the screen is left" test -n "$overwrite" -a "${overwrite:-0}" -gt "${insert:-0}" -a "${overwrite:-0}" -lt "${leave:-0}"
+check "shapes: the terminal's own shape at the end" test -n "$reset" -a "${reset:-0}" -lt "${leave:-0}"
+
 # Stopped by a signal (a crash one too), the terminal comes back as it
 # was and the shell learns the real cause.
 for signal in TERM HUP SEGV; do

@@ -29,15 +29,15 @@ short curses_color(int pc_color) {
     return static_cast<short>(pc::ansi_color_of(pc_color) + (pc_color >= pc::kBright ? pc::kBright : 0));
 }
 
-std::vector<CursesPair> curses_pairs(ColorDepth depth, int pair_limit) {
+std::vector<CursesPair> curses_pairs(const ColorSupport& support) {
     std::vector<CursesPair> pairs;
-    if (depth == ColorDepth::Monochrome) {
+    if (support.depth == ColorDepth::Monochrome) {
         return pairs;
     }
     for (int bg = 0; bg < pc::kBackgroundCount; ++bg) {
-        for (int fg = 0; fg < colors_of(depth); ++fg) {
-            const int number = pair_number(fg, bg, depth);
-            if (number < pair_limit) {
+        for (int fg = 0; fg < colors_of(support.depth); ++fg) {
+            const int number = pair_number(fg, bg, support.depth);
+            if (number < support.pair_limit) {
                 pairs.push_back({static_cast<short>(number), curses_color(fg), curses_color(bg)});
             }
         }
@@ -45,26 +45,47 @@ std::vector<CursesPair> curses_pairs(ColorDepth depth, int pair_limit) {
     return pairs;
 }
 
-CursesLook curses_look(Cell cell, ColorDepth depth, int pair_limit) {
+namespace {
+
+// Attributes alone: the terminal's own colours, the background as reverse.
+CursesLook monochrome_look(Cell cell, const ColorSupport& support) {
     const int fg = pc::text_color_of(cell.attribute);
     const int bg = pc::background_of(cell.attribute);
-    CursesLook look{cp437_glyph(cell.character), 0, false, false, pc::is_blinking(cell.attribute)};
-    if (depth == ColorDepth::Monochrome) {
-        look.bold = fg >= pc::kBright;
-        look.reverse = bg != 0;
-        return look;
+    return CursesLook{
+        .glyph = cp437_glyph(cell.character),
+        .pair = 0,
+        .bold = fg > pc::kDarkGrey,
+        .dim = fg == pc::kDarkGrey && support.can_dim,
+        .reverse = bg != pc::kBlack,
+        .blink = pc::is_blinking(cell.attribute),
+    };
+}
+
+}  // namespace
+
+CursesLook curses_look(Cell cell, const ColorSupport& support) {
+    if (support.depth == ColorDepth::Monochrome) {
+        return monochrome_look(cell, support);
     }
+    const int fg = pc::text_color_of(cell.attribute);
+    const int bg = pc::background_of(cell.attribute);
+    CursesLook look{.glyph = cp437_glyph(cell.character), .blink = pc::is_blinking(cell.attribute)};
     int shown = fg;
-    if (depth == ColorDepth::Eight) {
+    if (support.depth == ColorDepth::Eight) {
         look.bold = fg >= pc::kBright;
         shown = fg % pc::kBright;
     }
-    int number = pair_number(shown, bg, depth);
-    if (number >= pair_limit) {
-        // A terminal of 64 pairs lacks the last one (white on light grey):
-        // the cell shows its background.
-        look.glyph = U' ';
-        number = pair_number(0, bg, depth);
+    int number = pair_number(shown, bg, support.depth);
+    if (number >= support.pair_limit) {
+        // A terminal of 64 pairs lacks the last one (light grey on light
+        // grey, which bright white on light grey needs): black on the same
+        // background shows the glyph instead; with fewer pairs still, the
+        // attributes alone.
+        look.bold = false;
+        number = pair_number(bg == pc::kBlack ? pc::kLightGrey : pc::kBlack, bg, support.depth);
+        if (number >= support.pair_limit) {
+            return monochrome_look(cell, support);
+        }
     }
     look.pair = static_cast<short>(number);
     return look;

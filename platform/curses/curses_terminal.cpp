@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -44,6 +45,25 @@ std::string restore_sequence() {
         append_capability(bytes, name);
     }
     return bytes;
+}
+
+// Straight to the terminal, behind everything curses has sent so far
+// (doupdate() writes its output out before it returns): a sequence that
+// curses does not send itself goes out in order with the screen, not in a
+// stdio buffer that is flushed at exit.
+void write_now(const char* sequence) {
+    std::fflush(stdout);
+    std::string_view rest(sequence);
+    while (!rest.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 bool terminal_size(int& width, int& height) {
@@ -121,16 +141,16 @@ bool CursesTerminal::open(std::string& problem) {
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
     curs_set(0);
-    depth_ = ColorDepth::Monochrome;
+    colors_ = ColorSupport{.can_dim = is_string_capability(tigetstr(const_cast<char*>("dim")))};
     if (has_colors()) {
         start_color();
-        depth_ = COLORS >= 16 && COLOR_PAIRS > 128 ? ColorDepth::Sixteen : ColorDepth::Eight;
-        pair_limit_ = COLOR_PAIRS;
-        for (const CursesPair& pair : curses_pairs(depth_, pair_limit_)) {
+        colors_.depth = COLORS >= 16 && COLOR_PAIRS > 128 ? ColorDepth::Sixteen : ColorDepth::Eight;
+        colors_.pair_limit = COLOR_PAIRS;
+        for (const CursesPair& pair : curses_pairs(colors_)) {
             init_pair(pair.number, pair.foreground, pair.background);
         }
     }
-    screen_.video_mode = depth_ == ColorDepth::Monochrome ? kVideoModeMonochrome : kVideoModeColor;
+    screen_.video_mode = colors_.depth == ColorDepth::Monochrome ? kVideoModeMonochrome : kVideoModeColor;
     open_ = true;
     redraw_all_ = true;
     return true;
@@ -141,9 +161,9 @@ void CursesTerminal::close() {
         return;
     }
     present();
-    char* reset_shape = tigetstr(const_cast<char*>("Se"));
-    if (is_string_capability(reset_shape)) {
-        putp(reset_shape);
+    const char* reset_shape = tigetstr(const_cast<char*>("Se"));
+    if (shown_cursor_style_ != -1 && is_string_capability(reset_shape)) {
+        write_now(reset_shape);  // the terminal's own shape, once
     }
     curs_set(1);
     endwin();
@@ -155,10 +175,10 @@ void CursesTerminal::close() {
 }
 
 void CursesTerminal::draw_cell(int column, int row, Cell cell) const {
-    const CursesLook look = curses_look(cell, depth_, pair_limit_);
+    const CursesLook look = curses_look(cell, colors_);
     const wchar_t glyph[2] = {static_cast<wchar_t>(look.glyph), 0};
-    const attr_t attributes =
-        (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL);
+    const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.dim ? A_DIM : A_NORMAL) |
+                              (look.reverse ? A_REVERSE : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL);
     cchar_t cc{};
     setcchar(&cc, glyph, attributes, look.pair, nullptr);
     mvadd_wch(row - 1, column - 1, &cc);
@@ -180,7 +200,7 @@ void CursesTerminal::present_cursor() {
         shown_cursor_style_ = style;
         wnoutrefresh(stdscr);
         doupdate();
-        putp(tiparm(set_shape, style));
+        write_now(tiparm(set_shape, style));
     }
 }
 

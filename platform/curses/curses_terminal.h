@@ -55,8 +55,7 @@ private:
     bool too_small_ = false;
     bool input_lost_ = false;
     bool redraw_all_ = true;
-    ColorDepth depth_ = ColorDepth::Monochrome;
-    int pair_limit_ = 0;
+    ColorSupport colors_;
     int shown_cursor_style_ = -1;
     std::array<Cell, kScreenCells> shown_{};
     std::deque<std::uint8_t> pending_;
