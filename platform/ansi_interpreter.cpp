@@ -19,7 +19,7 @@ int parameter_or(const AnsiInterpreter& s, int index, int fallback) {
 }
 
 void update_attribute(TextScreen& screen, const AnsiInterpreter& s) {
-    screen.attribute = pc::attribute_of(s.foreground + (s.bold ? pc::kBright : 0), s.background, s.blink);
+    screen.attribute = pc::attribute_of(s.foreground + (s.bold || s.bright ? pc::kBright : 0), s.background, s.blink);
 }
 
 void clamp_cursor(TextScreen& screen) {
@@ -80,6 +80,7 @@ void apply_sgr_parameter(AnsiInterpreter& s, int p) {
         s.foreground = 7;
         s.background = 0;
         s.bold = false;
+        s.bright = false;
         s.blink = false;
     } else if (p == 1) {
         s.bold = true;
@@ -87,6 +88,10 @@ void apply_sgr_parameter(AnsiInterpreter& s, int p) {
         s.blink = true;
     } else if (p >= 30 && p <= 37) {
         s.foreground = pc::pc_color_of_ansi(p - 30);
+        s.bright = false;
+    } else if (p >= 90 && p <= 97) {
+        s.foreground = pc::pc_color_of_ansi(p - 90);  // the bright colours of terminals
+        s.bright = true;
     } else if (p >= 40 && p <= 47) {
         s.background = pc::pc_color_of_ansi(p - 40);
     }

@@ -24,6 +24,7 @@ struct AnsiInterpreter {
     int foreground = 7;
     int background = 0;
     bool bold = false;
+    bool bright = false;  // SGR 90 to 97
     bool blink = false;
     bool line_wrap = true;
     int saved_column = 1;

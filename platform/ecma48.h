@@ -13,6 +13,8 @@ enum class TerminalControl {
     ShowCursor,
     ResetAttributes,
     Bell,
+    LineWrapOff,
+    LineWrapOn,
 };
 
 std::string_view terminal_control(TerminalControl control);
@@ -23,5 +25,12 @@ std::string cursor_position_sequence(int column, int row);
 // PC text colour 0 to 15 as foreground only: dark colours as normal
 // intensity, 8 to 15 as bold (bright on every ANSI terminal).
 std::string text_color_sequence(int pc_color);
+
+// A cell's colours whole, for a terminal: the bright text colours 8 to 15
+// as bright colours (SGR 90 to 97), not bold.
+std::string terminal_colors_sequence(int pc_text_color, int pc_background, bool blink);
+// The same for a PC's ANSI driver and the art tools made for it: bright
+// text as bold.
+std::string pc_colors_sequence(int pc_text_color, int pc_background, bool blink);
 
 }  // namespace plume

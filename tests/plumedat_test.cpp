@@ -211,7 +211,7 @@ TEST(PlumedatProgram, WritesOnlyTheNamedOutputAndNeverItsSource) {
     EXPECT_EQ(read_file_bytes(dir.file("out")), "plumedat: wrote 1 thought to NOTES.TXT\n");
     EXPECT_EQ(read_file_bytes(dir.file("notes.txt")), "my notes\n");
     EXPECT_EQ(read_file_bytes(dir.file("NOTES.TXT")), make_record("one thought"));
-    for (const std::string& target : {"src.txt", "link.txt"}) {
+    for (const std::string target : {"src.txt", "link.txt"}) {
         EXPECT_EQ(shell(in_dir + " build src.txt " + target + " >out 2>err"), 73) << target;
         EXPECT_EQ(read_file_bytes(dir.file("err")),
                   "plumedat: " + target + " is the source src.txt: nothing written\n");

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/bbs_types.h"
+#include "generator/ansi_display.h"
+#include "generator/ascii_display.h"
+#include "platform/ansi_interpreter.h"
+#include "platform/cp437.h"
+#include "test_support.h"
+#include "tools/plumeview/display_view.h"
+#include "tools/plumeview/png_render.h"
+
+namespace plume {
+namespace {
+
+using test::read_file_bytes;
+using test::row_text;
+using test::ScratchDir;
+using test::write_file_bytes;
+
+const ThoughtRecord kThought("Every BBS deserves a thought of the day.");
+
+std::string ansi_display_of(ColorLayout layout, BbsType type = BbsType::PCBoard) {
+    return ansi_display_bytes(type, layout, kThought, "2.20");
+}
+
+// A UTF-8 terminal's stream read back into code page 437 bytes, escape
+// sequences as they are, so that the project's interpreter can draw it.
+std::string utf8_to_cp437(std::string_view utf8) {
+    std::string bytes;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        char32_t code_point = 0;
+        std::uint8_t byte = '?';
+        if (decode_utf8(utf8, position, code_point) && !cp437_from_unicode(code_point, byte)) {
+            byte = '?';
+        }
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return bytes;
+}
+
+// What a terminal shows of plumeview's output is the screen the display
+// draws, cell by cell, for every scheme; the package's codes are not on it.
+TEST(Plumeview, TerminalOutputDrawsTheDisplaysScreen) {
+    for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
+        const std::string display = ansi_display_of(layout);
+        const TextScreen screen = view_display(display);
+        const TextScreen shown = interpret_ansi(utf8_to_cp437(screen_for_terminal(screen)));
+        test::expect_screen(shown, test::ExpectedScreen{screen.cells}, "scheme " + std::to_string(int(layout)));
+        for (int row = 1; row <= kScreenRows; ++row) {
+            EXPECT_EQ(row_text(screen, row).find("@PAUSE@"), std::string::npos) << row;
+            EXPECT_EQ(row_text(screen, row).find("@CLS@"), std::string::npos) << row;
+        }
+        // Only the codes are left out: without them the display draws the same.
+        EXPECT_EQ(screen.cells, interpret_ansi(ansi_display_of(layout, BbsType::None)).cells);
+    }
+}
+
+TEST(Plumeview, BrightColoursAsBrightNotBold) {
+    TextScreen screen;
+    write_cell(screen, 1, 1, Cell{'A', 0x1F});  // white on blue
+    const std::string out = screen_for_terminal(screen);
+    EXPECT_NE(out.find("\x1b[0;97;44mA"), std::string::npos) << out;
+    EXPECT_EQ(out.find(";1;"), std::string::npos);
+}
+
+TEST(Plumeview, EveryPackagesCodesAreLeftOutOfBothDisplays) {
+    for (const BbsTypeEntry& entry : bbs_types()) {
+        const std::string ascii = ascii_display_bytes(entry.type, kThought, "2.20");
+        EXPECT_EQ(strip_bbs_codes(ascii), ascii_display_bytes(BbsType::None, kThought, "2.20")) << entry.code;
+        const std::string ansi = ansi_display_of(ColorLayout::Red, entry.type);
+        EXPECT_EQ(strip_bbs_codes(ansi), ansi_display_of(ColorLayout::Red, BbsType::None)) << entry.code;
+        EXPECT_TRUE(looks_like_display(ascii));
+        EXPECT_TRUE(looks_like_display(ansi));
+    }
+    EXPECT_FALSE(looks_like_display("plume.ans\r\nplume.asc\r\nPCB\r\n5\r\n"));  // PLUME.CFG
+    EXPECT_FALSE(looks_like_display(std::string(" \r\n") + '\0'));
+    EXPECT_FALSE(looks_like_display(" \r\n" + std::string(70000, 'x')));
+}
+
+TEST(Plumeview, PlainTextWithTrailingBlanksCut) {
+    const TextScreen screen = view_display(ascii_display_bytes(BbsType::Wildcat, kThought, "2.20"));
+    const std::string text = screen_as_text(screen);
+    EXPECT_EQ(text.rfind("\n\n   \u250C", 0), 0u) << text.substr(0, 20);
+    EXPECT_NE(text.find("\n    Every BBS deserves a thought of the day.\n"), std::string::npos);
+    EXPECT_EQ(text.find(" \n"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// The PNG's width and height from its header.
+std::pair<int, int> png_size(const std::string& png) {
+    auto number = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return {number(16), number(20)};
+}
+
+TEST(Plumeview, PngInThePcFont) {
+    std::string white;
+    std::string red;
+    std::string blank;
+    std::string problem;
+    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::White)), white, problem)) << problem;
+    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Red)), red, problem)) << problem;
+    ASSERT_TRUE(render_png(TextScreen{}, blank, problem)) << problem;
+    ASSERT_GT(white.size(), 24u);
+    EXPECT_EQ(white.substr(1, 3), "PNG");
+    EXPECT_EQ(png_size(white), (std::pair<int, int>{640, 400}));  // 80x25 cells of 8x16 pixels
+    EXPECT_NE(white, blank);
+    EXPECT_NE(white, red);
+}
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), ansi_display_of(ColorLayout::Purple));
+    write_file_bytes(dir.file("PLUME.CFG"), "plume.ans\r\nplume.asc\r\nPCB\r\n4\r\n");
+    const std::string view = std::string(PLUMEVIEW_BINARY) + " ";
+    EXPECT_EQ(shell(view + dir.file("plume.ans") + " >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), screen_as_text(view_display(ansi_display_of(ColorLayout::Purple))));
+    EXPECT_EQ(shell(view + "--png " + dir.file("p.png") + " " + dir.file("plume.ans")), 0);
+    EXPECT_EQ(png_size(read_file_bytes(dir.file("p.png"))), (std::pair<int, int>{640, 400}));
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.file("missing.ans"), 66, "missing.ans: No such file or directory"},
+        {dir.file("PLUME.CFG"), 65, "PLUME.CFG: not a display file of plume"},
+        {"--png " + dir.file("nodir/p.png") + " " + dir.file("plume.ans"), 73, "p.png: No such file or directory"},
+        {"", 64, "usage: plumeview FILE"},
+        {"a b", 64, "usage: plumeview FILE"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shell(view + c.arguments + " >/dev/null 2>" + dir.file("err")), c.exit_code) << c.arguments;
+        EXPECT_NE(read_file_bytes(dir.file("err")).find(c.error), std::string::npos)
+            << read_file_bytes(dir.file("err"));
+    }
+    EXPECT_EQ(shell(view + "--version | grep -qx 'plumeview 2.20'"), 0);
+}
+
+}  // namespace
+}  // namespace plume

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that building, testing or linting need are
+# on this machine: installs the missing ones when run as root, and otherwise
+# prints the one apt-get command to run.
+#   install_dependencies.sh demo|test|lint
+set -euo pipefail
+
+# What each use needs (the README's table lists the same packages).
+build="g++ cmake libncurses-dev libansilove-dev"
+test="$build libgtest-dev tmux clang libclang-rt-14-dev dpkg dpkg-dev lintian fortunes-min"
+lint="$test clang-tidy clang-format cppcheck"
+
+case "${1:-}" in
+    demo) wanted=$build ;;
+    test) wanted=$test ;;
+    lint) wanted=$lint ;;
+    *) echo "usage: $0 demo|test|lint" >&2; exit 64 ;;
+esac
+
+missing=()
+for package in $wanted; do
+    if ! dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$package")
+    fi
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "These Debian packages are missing; install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt_install() { apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null; }
+apt_install 2>/dev/null || { apt-get update -q > /dev/null && apt_install; }

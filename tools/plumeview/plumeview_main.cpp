@@ -1,0 +1,131 @@
+// plumeview: shows a display file written by plume as a caller sees it, on
+// this terminal or as a PNG.
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/fd_output_stream.h"
+#include "platform/posix/posix_file_system.h"
+#include "support/product_version.h"
+#include "tools/plumeview/display_view.h"
+#include "tools/plumeview/png_render.h"
+
+namespace plume {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: plumeview FILE\n"
+    "       plumeview --png OUT.png FILE\n";
+
+constexpr std::string_view kHelp =
+    "Shows a display file that plume wrote (ANSI or ASCII) as a caller's terminal\n"
+    "shows it: the BBS package's codes left out, the rest drawn in 80x25 cells.\n"
+    "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
+    "picture in the PC's 8x16 font. See plumeview(1).\n";
+
+constexpr std::uint64_t kMaxDisplayBytes = 64 * 1024;
+
+struct Streams {
+    FdOutputStream out{STDOUT_FILENO, StreamText::Raw};
+    FdOutputStream err{STDERR_FILENO, StreamText::Raw};
+};
+
+int complain(Streams& io, int exit_code, const std::string& text) {
+    int ignored = 0;
+    io.err.write("plumeview: " + text + "\n", ignored);
+    return exit_code;
+}
+
+// The display's bytes; anything but EX_OK comes after saying why.
+int read_display(Streams& io, FileSystem& files, const std::string& name, std::string& bytes) {
+    int error = 0;
+    std::unique_ptr<InputFile> file = files.open_input(name, error);
+    std::uint64_t size = 0;
+    if (!file || !file->size(size, error)) {
+        return complain(io, EX_NOINPUT, name + ": " + error_text(error));
+    }
+    if (size > kMaxDisplayBytes) {
+        return complain(io, EX_DATAERR, name + ": not a display file of plume (over 64 KiB)");
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
+        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(error));
+    }
+    bytes.resize(got);
+    if (!looks_like_display(bytes)) {
+        return complain(io, EX_DATAERR, name + ": not a display file of plume");
+    }
+    return EX_OK;
+}
+
+int show(Streams& io, FileSystem& files, const std::string& name) {
+    std::string bytes;
+    if (const int status = read_display(io, files, name, bytes); status != EX_OK) {
+        return status;
+    }
+    const TextScreen screen = view_display(bytes);
+    const std::string shown = ::isatty(STDOUT_FILENO) == 1 ? screen_for_terminal(screen) : screen_as_text(screen);
+    int error = 0;
+    if (!io.out.write(shown, error)) {
+        return complain(io, EX_IOERR, "standard output: " + error_text(error));
+    }
+    return EX_OK;
+}
+
+int write_png(Streams& io, FileSystem& files, const std::string& out, const std::string& name) {
+    std::string bytes;
+    if (const int status = read_display(io, files, name, bytes); status != EX_OK) {
+        return status;
+    }
+    std::string png;
+    std::string problem;
+    if (!render_png(view_display(bytes), png, problem)) {
+        return complain(io, EX_SOFTWARE, problem);
+    }
+    int error = 0;
+    std::unique_ptr<OutputFile> file = files.create_output(out, error);
+    if (!file) {
+        return complain(io, EX_CANTCREAT, out + ": " + error_text(error));
+    }
+    if (!file->write(png, error) || !file->commit(error)) {
+        return complain(io, EX_IOERR, out + ": cannot write: " + error_text(error));
+    }
+    return EX_OK;
+}
+
+int run(const std::vector<std::string>& args) {
+    Streams io;
+    int ignored = 0;
+    if (args.size() == 1 && args[0] == "--help") {
+        io.out.write(std::string(kUsage) + "\n" + std::string(kHelp), ignored);
+        return EX_OK;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        io.out.write("plumeview " + std::string(kProductVersion) + "\n", ignored);
+        return EX_OK;
+    }
+    // Names exactly as written, as a sysop types them.
+    PosixFileSystem files(NameMatching::Exact);
+    if (args.size() == 1 && args[0].rfind('-', 0) != 0) {
+        return show(io, files, args[0]);
+    }
+    if (args.size() == 3 && args[0] == "--png") {
+        return write_png(io, files, args[1], args[2]);
+    }
+    io.err.write(kUsage, ignored);
+    return EX_USAGE;
+}
+
+}  // namespace
+}  // namespace plume
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    return plume::run(std::vector<std::string>(argv + 1, argv + argc));
+}
