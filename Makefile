@@ -11,11 +11,18 @@ build:
 	@cmake --build build -j $(JOBS)
 
 test:
+	@tools/install_dependencies.sh test
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The build stays quiet (its log is build/build.log), so that the display
+# and the lines after it are what shows.
+demo:
+	@tools/install_dependencies.sh demo
+	@mkdir -p build
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF -DPLUME_BENCH=OFF >build/build.log 2>&1 \
+		&& cmake --build build -j $(JOBS) >>build/build.log 2>&1 || { cat build/build.log; exit 1; }
 	@tools/demo.sh build
 
 bench:
@@ -25,6 +32,7 @@ bench:
 	@build/plumecfg_bench build/plumecfg 7
 
 lint:
+	@tools/install_dependencies.sh lint
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
 	@tools/lint.sh build-test
 

@@ -4,8 +4,10 @@ namespace plume {
 namespace {
 
 // Code page 437 bytes in the lines: \xDA ┌  \xC4 ─  \xBF ┐  \xB3 │  \xC0 └  \xD9 ┘.
-// Copyright notices fill their fields: 27 columns in White, 33 in Blue,
-// 38 in Red and 37 in Purple.
+// Every copyright notice is "(c) 2026 Plumewhistler Team", filled with
+// blanks to its field: 27 columns in White, 33 in Blue, 38 in Red and 37
+// in Purple. It begins with "(c)", so that where a layout colours the
+// notice's second character apart, the colour falls on the "c".
 
 // clang-format off: one template line per source line, as the file holds them.
 constexpr TemplateLine kWhiteLines[] = {
@@ -70,8 +72,8 @@ constexpr TemplateLine kBlueLines[] = {
      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\x1b[40m\x1b[s"},
     {"\x1b[u\x1b[44m\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\x1b[0;30;44m\xBF         \x1b[1;34m\xB3 \x1b[40m"},
     {"\x1b[5;1H\x1b[1C\x1b[44m \x1b[0;30;44m\xB3        \x1b[1;34m\xB3  \x1b[36mPlumewhistler v",
-     TemplateField::Version, " Copyright 2026 P\x1b[40m\x1b[s"},
-    {"\x1b[u\x1b[44mlumewhistler Team\x1b[0;30;44m\xB3         \x1b[1;34m\xB3 \x1b[40m"},
+     TemplateField::Version, " (c) 2026 Plumewh\x1b[40m\x1b[s"},
+    {"\x1b[u\x1b[44mistler Team      \x1b[0;30;44m\xB3         \x1b[1;34m\xB3 \x1b[40m"},
     {"\x1b[6;1H\x1b[1C\x1b[44m \x1b[0;30;44m\xB3        \x1b[1;34m\xB3                                           "
      "\x1b[40m\x1b[s"},
     {"\x1b[u\x1b[44m            \x1b[0;30;44m\xB3         \x1b[1;34m\xB3 \x1b[40m"},
@@ -125,8 +127,8 @@ constexpr TemplateLine kRedLines[] = {
      "s"},
     {"\x1b[u\x1b[41m\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF      \x1b[1;31m\xB3 \x1b[40m"},
     {"\x1b[6;1H\x1b[1C\x1b[41m \x1b[0;30;41m\xB3      \xB3  \x1b[1;37mPlumewhistler v", TemplateField::Version,
-     " Copyright (c) 2026, Plu\x1b[40m\x1b[s"},
-    {"\x1b[u\x1b[41mmewhistler Team\xB3      \x1b[31m\xB3 \x1b[40m"},
+     " (c) 2026 Plumewhistler \x1b[40m\x1b[s"},
+    {"\x1b[u\x1b[41mTeam           \xB3      \x1b[31m\xB3 \x1b[40m"},
     {"\x1b[7;1H\x1b[1C\x1b[41m \x1b[0;30;41m\xB3      \xB3                                                    "
      "\x1b[40m\x1b[s"},
     {"\x1b[u\x1b[41m        \x1b[1;37m\xB3      \x1b[31m\xB3 \x1b[40m"},
@@ -175,8 +177,8 @@ constexpr TemplateLine kPurpleLines[] = {
      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\x1b[40m\x1b[s"},
     {"\x1b[u\x1b[45m\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\x1b[37m\xBF       \x1b[30m\xB3 \x1b[40m"},
     {"\x1b[6;1H\x1b[1C\x1b[45m \x1b[1m\xB3       \x1b[0;30;45m\xB3 \x1b[1;37mPlumewhistler v", TemplateField::Version,
-     " C\x1b[31mo\x1b[37mpyright\x1b[40m\x1b[s"},
-    {"\x1b[u\x1b[45m (c) 2026 Plumewhistler Team\x1b[0;37;45m\xB3       \x1b[30m\xB3 \x1b[40m"},
+     " (\x1b[31mc\x1b[37m) 2026 \x1b[40m\x1b[s"},
+    {"\x1b[u\x1b[45mPlumewhistler Team          \x1b[0;37;45m\xB3       \x1b[30m\xB3 \x1b[40m"},
     {"\x1b[7;1H\x1b[1C\x1b[45m \x1b[1m\xB3       \x1b[0;30;45m\xB3                                               "
      "\x1b[40m\x1b[s"},
     {"\x1b[u\x1b[45m           \x1b[37m\xB3       \x1b[30m\xB3 \x1b[40m"},

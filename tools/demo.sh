@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs plume on the bundled example in a fresh scratch folder, then shows
-# the ANSI display it wrote and where both display files are.
+# the ANSI display it wrote, as a caller sees it, and where both display
+# files are.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plume-demo.XXXXXX")
@@ -9,14 +10,8 @@ cd "$scratch"
 
 "$build/plume"
 sleep 1
-
-# The display files are code page 437; show them the way a caller's
-# terminal would, in this terminal's UTF-8.
-show() {
-    if iconv -f CP437 -t UTF-8 "$1" 2>/dev/null; then :; else cat "$1"; fi
-}
-show plume.ans
-printf '\n'
+clear 2> /dev/null || printf '\033[H\033[2J'
+"$build/plumeview" plume.ans
 printf 'ANSI display file:  %s\n' "$scratch/plume.ans"
 printf 'ASCII display file: %s\n' "$scratch/plume.asc"
-printf 'See the ASCII one:  iconv -f CP437 -t UTF-8 %s\n' "$scratch/plume.asc"
+printf 'See either one:     %s\n' "plumeview $scratch/plume.asc"
