@@ -243,6 +243,23 @@ TEST(PlumedatProgram, HugeFilesInFlatMemory) {
     EXPECT_NE(read_file_bytes(dir.file("err")).find("too large for a source of thoughts"), std::string::npos);
 }
 
+// Debian's own fortune file (fortunes-min) makes a sound database.
+TEST(PlumedatProgram, BuildsFromDebiansFortuneFile) {
+    const std::string fortunes = "/usr/share/games/fortunes/fortunes";
+    if (::access(fortunes.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "no " << fortunes << " (Debian's fortunes-min)";
+    }
+    ScratchDir dir;
+    const std::string plumedat = PLUMEDAT_BINARY;
+    ASSERT_EQ(shell(plumedat + " build --fortune " + fortunes + " " + dir.file("PLUME.DAT") + " >" + dir.file("out")),
+              0);
+    const std::string out = read_file_bytes(dir.file("out"));
+    EXPECT_EQ(out.rfind("plumedat: wrote ", 0), 0u) << out;
+    EXPECT_NE(out.find(" skipped: too long or not in code page 437)"), std::string::npos) << out;
+    EXPECT_EQ(shell(plumedat + " check " + dir.file("PLUME.DAT") + " >/dev/null"), 0);
+    EXPECT_GT(read_file_bytes(dir.file("PLUME.DAT")).size(), 71u * 10);
+}
+
 TEST(PlumedatProgram, LimitOption) {
     ScratchDir dir;
     write_file_bytes(dir.file("f"), "a\n%\nb\n%\nc\n");
