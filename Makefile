@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo bench package fuzz lint clean
+.PHONY: all build test demo bench package fuzz lint images clean
 FUZZ_SECONDS ?= 60
 
 all: build
@@ -38,6 +38,13 @@ lint:
 
 fuzz:
 	@tests/fuzz/run_fuzz.sh . build-fuzz $(FUZZ_SECONDS)
+
+# The README's pictures, made anew into docs/images/.
+images:
+	@tools/install_dependencies.sh test
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS) --target plume plumedat plumeview screen_images >/dev/null
+	@tools/make_images.sh build-test
 
 package: build
 	@cd build && cpack -G DEB
