@@ -247,7 +247,7 @@ TEST(GeneratorRun, EmptyDatabaseIsADataErrorAndNoDisplayIsTouched) {
 TEST(GeneratorRun, ADatabaseThatShrankIsAReadFailure) {
     Harness h;
     h.install({"a.ans", "a.asc", "", "1"}, {});
-    h.files.find("PLUME.DAT")->vanished_bytes = 71 * 5;
+    h.files.find("PLUME.DAT")->vanished_bytes = std::uint64_t{71} * 5;
     EXPECT_EQ(h.run(), EX_IOERR);
     EXPECT_EQ(h.standard_error.bytes(), "plume: PLUME.DAT: cannot read: the file came up short\n");
     EXPECT_EQ(h.files.outputs_created(), 0);
@@ -332,6 +332,7 @@ TEST(GeneratorRun, BeepsAndTextsComeInTheirOrder) {
 // one its seed draws.
 TEST(GeneratorRun, TheClockSeedsThePick) {
     std::vector<std::string> thoughts;
+    thoughts.reserve(50);
     for (int i = 0; i < 50; ++i) {
         thoughts.push_back("Thought " + std::to_string(i));
     }

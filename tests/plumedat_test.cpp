@@ -212,7 +212,9 @@ TEST(PlumedatProgram, WritesOnlyTheNamedOutputAndNeverItsSource) {
     EXPECT_EQ(read_file_bytes(dir.file("notes.txt")), "my notes\n");
     EXPECT_EQ(read_file_bytes(dir.file("NOTES.TXT")), make_record("one thought"));
     for (const std::string target : {"src.txt", "link.txt"}) {
-        EXPECT_EQ(shell(in_dir + " build src.txt " + target + " >out 2>err"), 73) << target;
+        std::string command = in_dir;
+        command.append(" build src.txt ").append(target).append(" >out 2>err");
+        EXPECT_EQ(shell(command), 73) << target;
         EXPECT_EQ(read_file_bytes(dir.file("err")),
                   "plumedat: " + target + " is the source src.txt: nothing written\n");
         EXPECT_EQ(read_file_bytes(dir.file("src.txt")), "one thought\n");

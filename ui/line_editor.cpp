@@ -223,9 +223,10 @@ void show_finished_text(Ui& ui, const EditState& s) {
 
 }  // namespace
 
-bool line_edit_holds(const LineEdit& s) {
-    const bool in_text = s.pos >= 1 && s.pos <= length(s) + 1 && s.text.size() <= Text::capacity;
-    const bool in_sight = !s.scrolls || (s.left >= 1 && s.pos >= s.left && s.pos <= s.left + s.width - 1);
+bool line_edit_holds(const LineEdit& edit) {
+    const bool in_text = edit.pos >= 1 && edit.pos <= length(edit) + 1 && edit.text.size() <= Text::capacity;
+    const bool in_sight =
+        !edit.scrolls || (edit.left >= 1 && edit.pos >= edit.left && edit.pos <= edit.left + edit.width - 1);
     return in_text && in_sight;
 }
 

@@ -10,7 +10,6 @@ namespace plume {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kMaxDisplayBytes = 64 * 1024;
 constexpr Cell kBlank{};
 
 bool is_start_code(std::string_view line) {

@@ -15,6 +15,9 @@ namespace plume {
 // second line) and an end code line at its end, of any BBS type.
 std::string strip_bbs_codes(std::string_view display);
 
+// The largest display file of plume, with room to spare.
+inline constexpr std::size_t kMaxDisplayBytes = std::size_t{64} * 1024;
+
 // Whether the bytes can be a display file of plume: at most 64 KiB, no
 // NUL byte, and a blank line first once the package's start code is out.
 bool looks_like_display(std::string_view bytes);

@@ -27,8 +27,6 @@ constexpr std::string_view kHelp =
     "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
     "picture in the PC's 8x16 font. See plumeview(1).\n";
 
-constexpr std::uint64_t kMaxDisplayBytes = 64 * 1024;
-
 struct Streams {
     FdOutputStream out{STDOUT_FILENO, StreamText::Raw};
     FdOutputStream err{STDERR_FILENO, StreamText::Raw};
