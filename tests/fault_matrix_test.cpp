@@ -93,6 +93,18 @@ void with_config(const std::string& dir, const std::vector<std::string>& lines) 
     write_file_bytes(dir + "/PLUME.CFG", make_config(lines));
 }
 
+// Both displays exist and may be written, in a folder that allows no new
+// file: they can only be rewritten in place.
+void read_only_displays(const std::string& d) {
+    with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
+    fs::create_directory(d + "/ro");
+    for (const char* name : {"/ro/plume.ans", "/ro/plume.asc"}) {
+        write_file_bytes(d + name, "old");
+        ::chmod((d + name).c_str(), 0666);
+    }
+    ::chmod((d + "/ro").c_str(), 0555);
+}
+
 std::vector<Fault> faults() {
     const std::vector<std::string> both = {"plume.ans", "plume.asc"};
     return {
@@ -379,16 +391,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "existing files in a read-only directory are written in place",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
-                    fs::create_directory(d + "/ro");
-                    write_file_bytes(d + "/ro/plume.ans", "old");
-                    write_file_bytes(d + "/ro/plume.asc", "old");
-                    ::chmod((d + "/ro/plume.ans").c_str(), 0666);
-                    ::chmod((d + "/ro/plume.asc").c_str(), 0666);
-                    ::chmod((d + "/ro").c_str(), 0555);
-                },
+            .make = read_only_displays,
             .other_user = true,
             .row = 7,
             .column = 5,
@@ -397,16 +400,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "existing files in a read-only directory under a file-size limit",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"ro/plume.ans", "ro/plume.asc", "PCB", "1"});
-                    fs::create_directory(d + "/ro");
-                    write_file_bytes(d + "/ro/plume.ans", "old");
-                    write_file_bytes(d + "/ro/plume.asc", "old");
-                    ::chmod((d + "/ro/plume.ans").c_str(), 0666);
-                    ::chmod((d + "/ro/plume.asc").c_str(), 0666);
-                    ::chmod((d + "/ro").c_str(), 0555);
-                },
+            .make = read_only_displays,
             .other_user = true,
             .file_size_limit = 600,
             .exit_code = 74,
