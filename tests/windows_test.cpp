@@ -186,35 +186,28 @@ TEST(Windows, PanelStaysWithinItsCells) {
     }
 }
 
+// A panel of style 2 with the caption "abcd", from column 1 to `right`.
+PanelFrame caption_panel(int right) {
+    return PanelFrame{
+        .x1 = 1,
+        .y1 = 1,
+        .x2 = right,
+        .y2 = 5,
+        .style = 2,
+        .background = pc::kBlue,
+        .upper_left_color = pc::kWhite,
+        .lower_right_color = pc::kLightBlue,
+        .caption = "abcd",
+    };
+}
+
 TEST(Windows, PanelCaptionRow) {
     TextScreen screen;
-    // W = 6: three blanks each side
-    draw_panel(screen, PanelFrame{
-                           .x1 = 1,
-                           .y1 = 1,
-                           .x2 = 10,
-                           .y2 = 5,
-                           .style = 2,
-                           .background = pc::kBlue,
-                           .upper_left_color = pc::kWhite,
-                           .lower_right_color = pc::kLightBlue,
-                           .caption = "abcd",
-                       });
+    draw_panel(screen, caption_panel(10));  // W = 6: three blanks each side
     EXPECT_EQ(row_text(screen, 5, 1, 10), "   abcd   ");
     EXPECT_EQ(read_cell(screen, 4, 5).attribute, 0x18);
     EXPECT_EQ(read_cell(screen, 1, 4), (Cell{192, 0x1F}));
-    // W = 5: one blank on the left
-    draw_panel(screen, PanelFrame{
-                           .x1 = 1,
-                           .y1 = 1,
-                           .x2 = 9,
-                           .y2 = 5,
-                           .style = 2,
-                           .background = pc::kBlue,
-                           .upper_left_color = pc::kWhite,
-                           .lower_right_color = pc::kLightBlue,
-                           .caption = "abcd",
-                       });
+    draw_panel(screen, caption_panel(9));  // W = 5: one blank on the left
     EXPECT_EQ(row_text(screen, 5, 1, 9), " abcd    ");
 }
 
