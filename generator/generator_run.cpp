@@ -11,6 +11,7 @@
 #include "generator/bbs_codes.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
+#include "platform/cp437.h"
 #include "platform/pc_colors.h"
 #include "support/console_helpers.h"
 
@@ -60,7 +61,7 @@ std::string printable(std::string_view name) {
     std::string shown;
     for (char ch : name) {
         const auto byte = static_cast<std::uint8_t>(ch);
-        if (byte < 32 || byte == 127) {
+        if (is_control_byte(byte)) {
             shown += "\\x";
             shown.push_back(kHex[byte >> 4]);
             shown.push_back(kHex[byte & 15]);
@@ -111,10 +112,8 @@ constexpr DisplayKind kAsciiDisplay{.label = "ASCII", .unable_row = 18};
 constexpr int kNoNameRow = 18;
 
 bool has_control_byte(std::string_view name) {
-    return std::any_of(name.begin(), name.end(), [](char ch) {
-        const auto byte = static_cast<std::uint8_t>(ch);
-        return byte < 32 || byte == 127;
-    });
+    return std::any_of(name.begin(), name.end(),
+                       [](char ch) { return is_control_byte(static_cast<std::uint8_t>(ch)); });
 }
 
 // Why a display file of that name must not be written, or nothing: a name

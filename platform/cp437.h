@@ -11,6 +11,11 @@ namespace plume {
 // byte 1 is a smiling face, byte 0 a blank).
 char32_t cp437_glyph(std::uint8_t byte);
 
+// Bytes below 32 and byte 127: controls to a terminal, glyphs on the PC.
+constexpr bool is_control_byte(std::uint8_t byte) {
+    return byte < 32 || byte == 127;
+}
+
 // Appends one Unicode code point as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 

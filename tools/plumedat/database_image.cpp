@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "generator/thought_database.h"
+#include "platform/cp437.h"
 
 namespace plume {
 namespace {
@@ -14,8 +15,7 @@ constexpr std::size_t kRecordsPerRead = 1024;
 // The 1-based column of the first byte below 32 or of byte 127.
 std::optional<std::size_t> first_control_byte(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<std::uint8_t>(text[i]);
-        if (byte < 32 || byte == 127) {
+        if (is_control_byte(static_cast<std::uint8_t>(text[i]))) {
             return i + 1;
         }
     }

@@ -147,7 +147,7 @@ std::string for_terminal(std::string_view thought, bool utf8) {
     std::string out;
     for (char ch : thought) {
         const auto byte = static_cast<std::uint8_t>(ch);
-        const bool control = byte < 32 || byte == 127;
+        const bool control = is_control_byte(byte);
         if (utf8 && (control || byte >= 128)) {
             append_utf8(out, cp437_glyph(byte));
         } else {

@@ -47,10 +47,6 @@ std::string_view trim(std::string_view text) {
 
 constexpr char kEndOfFile = 26;
 
-bool is_control(std::uint8_t byte) {
-    return byte < 32 || byte == 127;
-}
-
 std::string describe(char32_t code_point) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code_point));
@@ -67,7 +63,7 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
         ++column;
         if (!utf8) {
             const auto byte = static_cast<std::uint8_t>(line.text[position++]);
-            if (is_control(byte)) {
+            if (is_control_byte(byte)) {
                 problems.push_back({line.number, column, "control character " + describe(byte) + " in a thought"});
             }
             out.push_back(static_cast<char>(byte));
@@ -84,7 +80,7 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
             append_utf8(character, code_point);
             problems.push_back(
                 {line.number, column, describe(code_point) + " '" + character + "' is not in code page 437"});
-        } else if (is_control(byte)) {
+        } else if (is_control_byte(byte)) {
             problems.push_back({line.number, column, "control character " + describe(code_point) + " in a thought"});
         } else {
             out.push_back(static_cast<char>(byte));

@@ -135,7 +135,7 @@ std::string screen_for_pc(const TextScreen& screen) {
                                           pc::is_blinking(attribute));
             }
             // A control byte is a glyph on the PC screen, never a control.
-            out.push_back(cell.character < 32 || cell.character == 127 ? ' ' : static_cast<char>(cell.character));
+            out.push_back(is_control_byte(cell.character) ? ' ' : static_cast<char>(cell.character));
         }
     }
     return out + std::string(terminal_control(TerminalControl::ResetAttributes));
