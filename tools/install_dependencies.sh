@@ -25,12 +25,16 @@ for package in $wanted; do
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    echo "These Debian packages are missing; install them with:" >&2
-    echo "  sudo apt-get install ${missing[*]}" >&2
-    exit 1
+    if ! sudo -n true 2> /dev/null; then
+        echo "These Debian packages are missing; install them with:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    as_root=(sudo -n)  # a machine where sudo asks for no password
 fi
 echo "Installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-apt_install() { apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null; }
-apt_install 2>/dev/null || { apt-get update -q > /dev/null && apt_install; }
+apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+apt_install() { apt_get install -y -q --no-install-recommends "${missing[@]}" > /dev/null; }
+apt_install 2> /dev/null || { apt_get update -q > /dev/null && apt_install; }
