@@ -110,11 +110,17 @@ TEST(ThoughtSource, ByteOrderMarkAndEndOfFileByte) {
     EXPECT_FALSE(parse_thought_source("a\n\xEF\xBB\xBF b\n", SourceFormat::Utf8).problems.empty());
 }
 
-std::vector<std::string> thoughts_in(const std::string& bytes) {
+// A PLUME.DAT of these bytes, opened (the input keeps its own copy).
+std::unique_ptr<InputFile> database_file(const std::string& bytes) {
     MemoryFileSystem files;
     files.add_file("PLUME.DAT", bytes);
     int error = 0;
-    auto file = files.open_input("PLUME.DAT", error);
+    return files.open_input("PLUME.DAT", error);
+}
+
+std::vector<std::string> thoughts_in(const std::string& bytes) {
+    const auto file = database_file(bytes);
+    int error = 0;
     std::vector<std::string> thoughts;
     EXPECT_TRUE(read_thoughts(
         *file, [&](std::string_view t) { thoughts.emplace_back(t); }, error));
@@ -122,10 +128,8 @@ std::vector<std::string> thoughts_in(const std::string& bytes) {
 }
 
 std::vector<std::string> defects_in(const std::string& bytes, DatabaseReport& report) {
-    MemoryFileSystem files;
-    files.add_file("PLUME.DAT", bytes);
+    const auto file = database_file(bytes);
     int error = 0;
-    auto file = files.open_input("PLUME.DAT", error);
     std::vector<std::string> defects;
     EXPECT_TRUE(check_database(
         *file, report, [&](const std::string& d) { defects.push_back(d); }, error));
