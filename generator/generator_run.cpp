@@ -1,14 +1,15 @@
 #include "generator/generator_run.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/config_file.h"
 #include "generator/ansi_display.h"
 #include "generator/ascii_display.h"
 #include "generator/banner.h"
 #include "generator/bbs_codes.h"
+#include "generator/display_names.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
 #include "platform/cp437.h"
@@ -20,15 +21,31 @@ namespace {
 
 constexpr int kStepWaitMs = 500;
 constexpr int kMessageWaitMs = 2000;
-// A display file is opened with at most this many characters of its name.
-constexpr std::size_t kMaxOpenedName = 79;
+// The journal's priorities (sd-daemon(3)).
+constexpr std::string_view kJournalError = "<3>";
+constexpr std::string_view kJournalInfo = "<6>";
 
 struct Run {
     GeneratorPlatform& p;
     GeneratorConfig config;
     ThoughtRecord thought;
     RandomGenerator random;
+    std::vector<std::string> written;  // the display files completed, as resolved
 };
+
+// The panel's pauses and beeps are for a reader; where nobody sees the
+// panel they would only hold up the job.
+void wait_for_reader(Run& run, int milliseconds) {
+    if (run.p.panel_watched) {
+        run.p.speaker.delay(milliseconds);
+    }
+}
+
+void beep(Run& run) {
+    if (run.p.panel_watched) {
+        error_beep(run.p.speaker);
+    }
+}
 
 void show_status(Run& run, int column, int row, int color, std::string_view text) {
     run.p.console.move_cursor(column, row);
@@ -39,42 +56,29 @@ void show_status(Run& run, int column, int row, int color, std::string_view text
 
 void show_step(Run& run, int row, std::string_view text) {
     show_status(run, 5, row, pc::kWhite, text);
-    run.p.speaker.delay(kStepWaitMs);
+    wait_for_reader(run, kStepWaitMs);
 }
 
 void show_display_message(Run& run, int row, std::string_view text) {
     run.p.console.move_cursor(6, row);
-    error_beep(run.p.speaker);
+    beep(run);
     run.p.console.set_text_color(pc::kLightRed);
     run.p.console.write_text(text);
-    run.p.speaker.delay(kMessageWaitMs);
+    wait_for_reader(run, kMessageWaitMs);
 }
 
 std::string unable_to_create(const Text& name) {
     return "Plumewhistler was unable to create " + name.to_string();
 }
 
-// A name as a message may show it: control bytes written as \xNN, so that
-// none reaches a terminal or a mail.
-std::string printable(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (char ch : name) {
-        const auto byte = static_cast<std::uint8_t>(ch);
-        if (is_control_byte(byte)) {
-            shown += "\\x";
-            shown.push_back(kHex[byte >> 4]);
-            shown.push_back(kHex[byte & 15]);
-        } else {
-            shown.push_back(ch);
-        }
-    }
-    return shown;
+void write_log_line(Run& run, std::string_view priority, std::string_view text) {
+    int ignored = 0;
+    const std::string prefix = run.p.journal ? std::string(priority) : std::string();
+    run.p.standard_error.write(prefix + "plume: " + std::string(text) + "\n", ignored);
 }
 
 void write_error_line(Run& run, std::string_view text) {
-    int ignored = 0;
-    run.p.standard_error.write("plume: " + std::string(text) + "\n", ignored);
+    write_log_line(run, kJournalError, text);
 }
 
 // A failure that the panel shows, told on standard error too where nobody
@@ -98,10 +102,6 @@ int fail(Run& run, int exit_code, std::string_view file, std::string_view what, 
     return exit_code;
 }
 
-std::string_view opened_name(const Text& name) {
-    return name.view().substr(0, kMaxOpenedName);
-}
-
 struct DisplayKind {
     std::string_view label;  // as the messages name the file
     int unable_row;          // of the message for a file that cannot be created
@@ -110,27 +110,6 @@ struct DisplayKind {
 constexpr DisplayKind kAnsiDisplay{.label = "ANSI", .unable_row = 17};
 constexpr DisplayKind kAsciiDisplay{.label = "ASCII", .unable_row = 18};
 constexpr int kNoNameRow = 18;
-
-bool has_control_byte(std::string_view name) {
-    return std::any_of(name.begin(), name.end(),
-                       [](char ch) { return is_control_byte(static_cast<std::uint8_t>(ch)); });
-}
-
-// Why a display file of that name must not be written, or nothing: a name
-// with a control byte is no file a sysop meant, and the run's own inputs
-// are never written over.
-std::optional<std::string> refusal_of(Run& run, std::string_view name) {
-    if (has_control_byte(name)) {
-        return "the name holds a control character";
-    }
-    if (run.p.files.same_file(name, kGeneratorReading.file_name)) {
-        return "it is PLUME.CFG";
-    }
-    if (run.p.files.same_file(name, kThoughtDatabaseName)) {
-        return "it is PLUME.DAT";
-    }
-    return std::nullopt;
-}
 
 // The display file created, or null once the panel (and standard error,
 // where that is not the panel) said why it was not.
@@ -142,7 +121,7 @@ std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Dis
         return nullptr;
     }
     const std::string_view opened = opened_name(name);
-    std::optional<std::string> reason = refusal_of(run, opened);
+    std::optional<std::string> reason = display_refusal(run.p.files, opened);
     std::unique_ptr<OutputFile> file;
     if (!reason) {
         int error = 0;
@@ -158,14 +137,32 @@ std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Dis
     return file;
 }
 
+void note_written(Run& run, const Text& name) {
+    run.written.push_back(shown_path(run.p.directory, run.p.files.resolved_name(opened_name(name))));
+}
+
+// The journal's line of a run that wrote a display: what it wrote, and the
+// thought that callers now see.
+void log_written(Run& run) {
+    if (!run.p.journal || run.written.empty()) {
+        return;
+    }
+    std::string files = run.written.front();
+    for (std::size_t i = 1; i < run.written.size(); ++i) {
+        files += " and " + run.written[i];
+    }
+    write_log_line(run, kJournalInfo,
+                   "wrote " + files + ": \"" + cp437_glyphs_to_utf8(run.thought.view()) + "\"");
+}
+
 // Each step returns the exit code that ends the run, or nothing to go on.
 using StepResult = std::optional<int>;
 
 // Step 2: PLUME.CFG.
 StepResult read_configuration(Run& run) {
     if (!file_exists(run.p.files, kGeneratorReading.file_name)) {
-        error_beep(run.p.speaker);
-        error_beep(run.p.speaker);
+        beep(run);
+        beep(run);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.CFG was not found!          ");
         report(run, "PLUME.CFG not found in " + printable(run.p.directory));
         return EX_OK;
@@ -185,7 +182,7 @@ StepResult read_configuration(Run& run) {
 // Step 3: PLUME.DAT and the pick.
 StepResult read_thought(Run& run) {
     if (!file_exists(run.p.files, kThoughtDatabaseName)) {
-        error_beep(run.p.speaker);
+        beep(run);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.DAT was not found");
         report(run, "PLUME.DAT not found in " + printable(run.p.directory));
         return EX_OK;
@@ -199,7 +196,7 @@ StepResult read_thought(Run& run) {
         run.p.console.set_text_color(pc::kYellow);
         run.p.console.write_text("*FATAL* error: PLUME.DAT missing or invalid!");
         run.p.console.write_line_end();
-        error_beep(run.p.speaker);
+        beep(run);
         report(run, "cannot open PLUME.DAT: " + error_text(error));
         return EX_OK;
     }
@@ -238,6 +235,7 @@ StepResult make_ansi_display(Run& run) {
     if (!file->commit(error)) {
         return fail(run, EX_IOERR, name.view(), "cannot write", error);
     }
+    note_written(run, name);
     return std::nullopt;
 }
 
@@ -258,13 +256,14 @@ int make_ascii_display(Run& run) {
     if (!file->commit(error)) {
         return fail(run, EX_IOERR, name.view(), "cannot write", error);
     }
+    note_written(run, name);
     return EX_OK;
 }
 
 }  // namespace
 
 int run_generator(GeneratorPlatform& platform) {
-    Run run{platform, {}, {}, {}};
+    Run run{.p = platform, .config = {}, .thought = {}, .random = {}, .written = {}};
     set_cursor_visible(platform.console, false);
     platform.console.clear_screen();
     int error = 0;
@@ -277,10 +276,10 @@ int run_generator(GeneratorPlatform& platform) {
         }
     }
     show_step(run, 6, " Creating Displays    ");
-    if (const StepResult exit_code = make_ansi_display(run)) {
-        return *exit_code;
-    }
-    return make_ascii_display(run);
+    const StepResult ansi_exit = make_ansi_display(run);
+    const int exit_code = ansi_exit ? *ansi_exit : make_ascii_display(run);
+    log_written(run);
+    return exit_code;
 }
 
 }  // namespace plume

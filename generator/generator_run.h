@@ -32,8 +32,22 @@ struct GeneratorPlatform {
     // (no terminal at all, or standard error sent to a file or a pipe):
     // every failure the panel shows is then told there too, in one line.
     bool panel_failures_to_standard_error = false;
+    // False where plume has no controlling terminal: the panel is drawn
+    // nowhere, and its waits and beeps are left out with it.
+    bool panel_watched = true;
+    // True where standard error is the journal: each line there carries
+    // its priority, and a run that wrote a display says what, at "info".
+    bool journal = false;
 };
 
 int run_generator(GeneratorPlatform& platform);
+
+// plume --check: what a run would do, in a few lines on standard output,
+// with nothing written, drawn or waited for. EX_OK when a run would write
+// both displays; else the first failure a run would meet: EX_NOINPUT (a
+// missing or unreadable input), EX_DATAERR (no complete record),
+// EX_CONFIG (no display named), EX_CANTCREAT (a display that cannot be
+// written), EX_IOERR (a read that failed part way).
+int check_generator(GeneratorPlatform& platform);
 
 }  // namespace plume

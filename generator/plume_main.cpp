@@ -1,5 +1,5 @@
 // plume: writes the ANSI and ASCII display files of one random thought.
-// It takes no arguments but --help and --version.
+// It takes no arguments but --help, --version and --check.
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +10,7 @@
 
 #include "generator/generator_run.h"
 #include "platform/posix/fd_output_stream.h"
+#include "platform/posix/journal_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/terminal_console.h"
@@ -24,7 +25,11 @@ constexpr plume::ProgramText kProgram{
     .about =
         "Writes the two display files named in PLUME.CFG, an ANSI and an ASCII one,\n"
         "with one thought drawn at random from PLUME.DAT. Both are read from the\n"
-        "current directory; nothing else is read or written. See plume(1).\n",
+        "current directory; nothing else is read or written. See plume(1).\n"
+        "\n"
+        "  --check  tell what a run would do, writing nothing; the exit status\n"
+        "           is 0 only when a run would write both display files\n",
+    .mode_option = "--check",
 };
 
 std::string current_directory() {
@@ -46,7 +51,9 @@ int main(int argc, char** argv) {
     if (const auto exit_code = plume::answer_command_line(arguments, kProgram, standard_output, standard_error)) {
         return *exit_code;
     }
-    plume::TerminalDevice terminal = plume::open_terminal_device();
+    const bool check = plume::asks_for_mode(arguments, kProgram);
+    // A check draws no panel: the terminal is left as it is.
+    plume::TerminalDevice terminal = check ? plume::TerminalDevice{} : plume::open_terminal_device();
     plume::TerminalConsole console(terminal);
     plume::TerminalSpeaker speaker(terminal);
     plume::SystemClock clock;
@@ -61,8 +68,10 @@ int main(int argc, char** argv) {
         .files = files,
         .directory = directory,
         .panel_failures_to_standard_error = !plume::is_the_terminal(terminal, STDERR_FILENO),
+        .panel_watched = terminal.fd >= 0,
+        .journal = plume::is_journal_stream(STDERR_FILENO),
     };
-    const int exit_code = plume::run_generator(platform);
+    const int exit_code = check ? plume::check_generator(platform) : plume::run_generator(platform);
     plume::close_terminal_device(terminal);
     return exit_code;
 }

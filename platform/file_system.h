@@ -47,6 +47,19 @@ public:
     virtual bool commit(int& error) = 0;
 };
 
+// How create_output would write a name.
+enum class OutputWay {
+    Replace,         // a new file, renamed over the target when complete
+    RewriteInPlace,  // an existing file in a folder that allows no new file
+    WriteToDevice,   // a device or a FIFO, written as the bytes come
+    None,            // not at all
+};
+
+struct OutputPlan {
+    OutputWay way = OutputWay::None;
+    int error = 0;  // why not, where `way` is None
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -63,6 +76,11 @@ public:
     // True when both names exist and reach one file (letter case resolved
     // and links followed); false on any failure.
     virtual bool same_file(std::string_view a, std::string_view b) = 0;
+    // The name as it resolves (letter case found, links not followed).
+    virtual std::string resolved_name(std::string_view name) = 0;
+    // What create_output would do with the name, doing none of it, for
+    // output of `size` bytes (a file-size limit may stand in the way).
+    virtual OutputPlan plan_output(std::string_view name, std::uint64_t size) = 0;
 };
 
 }  // namespace plume

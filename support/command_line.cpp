@@ -15,14 +15,19 @@ void say(OutputStream& stream, const std::string& text) {
 }
 
 std::string usage_line(const ProgramText& program) {
-    return "usage: " + std::string(program.name) + " [--help | --version]\n";
+    const std::string mode = program.mode_option.empty() ? "" : " | " + std::string(program.mode_option);
+    return "usage: " + std::string(program.name) + " [--help | --version" + mode + "]\n";
 }
 
 }  // namespace
 
+bool asks_for_mode(std::span<const char* const> arguments, const ProgramText& program) {
+    return !program.mode_option.empty() && arguments.size() == 1 && arguments[0] == program.mode_option;
+}
+
 std::optional<int> answer_command_line(std::span<const char* const> arguments, const ProgramText& program,
                                        OutputStream& out, OutputStream& err) {
-    if (arguments.empty()) {
+    if (arguments.empty() || asks_for_mode(arguments, program)) {
         return std::nullopt;
     }
     const std::string_view only = arguments.size() == 1 ? arguments[0] : "";

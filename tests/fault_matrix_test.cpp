@@ -72,6 +72,9 @@ struct Fault {
     bool panel_kept = false;  // the panel's first step still on row 4 at the end
     std::map<std::string, std::size_t> sizes;
     std::optional<std::vector<std::string>> listing;
+    // plume --check beforehand: its exit status, and a part of its report.
+    int check_exit = 0;
+    const char* check_says = "";
 };
 
 const std::string kConfig = make_config({"plume.ans", "plume.asc", "PCB", "1"});
@@ -116,6 +119,8 @@ std::vector<Fault> faults() {
             .shown = "ERROR! - PLUME.CFG was not found!",
             .exact_error = "plume: PLUME.CFG not found in {dir}\n",
             .banner_only = true,
+            .check_exit = 66,
+            .check_says = "PLUME.CFG: not found in ",
         },
         {
             .name = "PLUME.CFG missing, standard error on the panel's terminal",
@@ -124,6 +129,7 @@ std::vector<Fault> faults() {
             .row = 8,
             .column = 5,
             .shown = "ERROR! - PLUME.CFG was not found!",
+            .check_exit = 66,
         },
         {
             .name = "PLUME.CFG and PLUME.DAT missing",
@@ -134,6 +140,7 @@ std::vector<Fault> faults() {
             .exact_error = "plume: PLUME.CFG not found in {dir}\n",
             .banner_only = true,
             .listing = std::vector<std::string>{},
+            .check_exit = 66,
         },
         {
             .name = "PLUME.CFG unreadable",
@@ -145,6 +152,8 @@ std::vector<Fault> faults() {
             .other_user = true,
             .exit_code = 74,
             .error = "PLUME.cfg: cannot open: Permission denied",
+            .check_exit = 66,
+            .check_says = "PLUME.CFG: cannot open: Permission denied",
         },
         {
             .name = "PLUME.CFG a directory",
@@ -155,6 +164,8 @@ std::vector<Fault> faults() {
                 },
             .exit_code = 74,
             .error = "PLUME.cfg: cannot open: Is a directory",
+            .check_exit = 66,
+            .check_says = "Is a directory",
         },
         {
             .name = "PLUME.CFG a FIFO",
@@ -166,6 +177,8 @@ std::vector<Fault> faults() {
                 },
             .exit_code = 74,
             .exact_error = "plume: PLUME.cfg: cannot open: not a regular file\n",
+            .check_exit = 66,
+            .check_says = "not a regular file",
         },
         {
             .name = "PLUME.CFG with the line ends of a Unix editor",
@@ -180,6 +193,8 @@ std::vector<Fault> faults() {
             .replaced = {"plume.ans", "plume.asc"},
             .exact_error = "",
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+            .check_exit = 0,
+            .check_says = "/plume.asc, replaced by rename",
         },
         {
             .name = "PLUME.DAT missing",
@@ -188,6 +203,8 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = "ERROR! - PLUME.DAT was not found",
             .exact_error = "plume: PLUME.DAT not found in {dir}\n",
+            .check_exit = 66,
+            .check_says = "PLUME.DAT: not found in ",
         },
         {
             .name = "PLUME.DAT unreadable",
@@ -199,6 +216,8 @@ std::vector<Fault> faults() {
             .other_user = true,
             .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
             .exact_error = "plume: cannot open PLUME.DAT: Permission denied\n",
+            .check_exit = 66,
+            .check_says = "PLUME.DAT: cannot open: Permission denied",
         },
         {
             .name = "PLUME.DAT a directory",
@@ -209,6 +228,7 @@ std::vector<Fault> faults() {
                 },
             .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
             .exact_error = "plume: cannot open PLUME.DAT: Is a directory\n",
+            .check_exit = 66,
         },
         {
             .name = "PLUME.DAT a FIFO",
@@ -220,6 +240,7 @@ std::vector<Fault> faults() {
                 },
             .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
             .exact_error = "plume: cannot open PLUME.DAT: not a regular file\n",
+            .check_exit = 66,
         },
         {
             .name = "PLUME.DAT a link to /dev/zero",
@@ -231,6 +252,8 @@ std::vector<Fault> faults() {
                 },
             .shown = "*FATAL* error: PLUME.DAT missing or invalid!",
             .exact_error = "plume: cannot open PLUME.DAT: not a regular file\n",
+            .check_exit = 66,
+            .check_says = "not a regular file",
         },
         {
             .name = "PLUME.DAT empty",
@@ -245,6 +268,8 @@ std::vector<Fault> faults() {
             .shown = " Reading PLUME.DAT",
             .exact_error = "plume: PLUME.DAT: holds no complete 71-byte record\n",
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+            .check_exit = 65,
+            .check_says = "holds no complete 71-byte record",
         },
         {
             .name = "PLUME.DAT truncated inside its first record",
@@ -257,6 +282,7 @@ std::vector<Fault> faults() {
             .row = 5,
             .column = 5,
             .shown = " Reading PLUME.DAT",
+            .check_exit = 65,
         },
         {
             .name = "PLUME.DAT with a partial record at its end",
@@ -269,6 +295,8 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = " Adding PCboard Features!",
             .replaced = both,
+            .check_exit = 0,
+            .check_says = ", 1 thought\n",
         },
         {
             .name = "ANSI name empty",
@@ -281,6 +309,8 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create your ANSI Display File",
             .replaced = {"plume.asc"},
             .exact_error = "plume: no ANSI display file is named in PLUME.CFG\n",
+            .check_exit = 78,
+            .check_says = "ANSI display: not written: PLUME.CFG names none",
         },
         {
             .name = "both names empty",
@@ -293,6 +323,8 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create your ASCII Display File",
             .exact_error = "plume: no ANSI display file is named in PLUME.CFG\n"
                            "plume: no ASCII display file is named in PLUME.CFG\n",
+            .check_exit = 78,
+            .check_says = "ASCII display: not written: PLUME.CFG names none",
         },
         {
             .name = "ANSI name a directory",
@@ -309,6 +341,8 @@ std::vector<Fault> faults() {
             // No package codes: the bare display, with the thought's 31 characters.
             .sizes = {{"plume.asc", 346 + 31}},
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "adir", "plume.ans", "plume.asc"},
+            .check_exit = 73,
+            .check_says = "/adir, not written: Is a directory",
         },
         {
             .name = "ANSI name in a missing directory",
@@ -321,6 +355,8 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create gone/plume.ans",
             .replaced = {"plume.asc"},
             .exact_error = "plume: cannot create gone/plume.ans: No such file or directory\n",
+            .check_exit = 73,
+            .check_says = "/gone/plume.ans, not written: No such file or directory",
         },
         {
             .name = "ANSI name with a tab in it",
@@ -334,6 +370,8 @@ std::vector<Fault> faults() {
             .replaced = {"plume.asc"},
             .exact_error = "plume: cannot create plume\\x09.ans: the name holds a control character\n",
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+            .check_exit = 73,
+            .check_says = "not written: the name holds a control character",
         },
         {
             .name = "ANSI name with terminal controls in it",
@@ -348,6 +386,8 @@ std::vector<Fault> faults() {
             .exact_error = "plume: cannot create nodir/\\x1B]0;PWNED\\x07\\x1B[2J.ans: the name holds a control "
                            "character\n",
             .panel_kept = true,
+            .check_exit = 73,
+            .check_says = "not written: the name holds a control character",
         },
         {
             .name = "ANSI name PLUME.CFG in other letters",
@@ -360,6 +400,8 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create plume.cfg",
             .replaced = {"plume.asc"},
             .exact_error = "plume: cannot create plume.cfg: it is PLUME.CFG\n",
+            .check_exit = 73,
+            .check_says = "not written: it is PLUME.CFG",
         },
         {
             .name = "ASCII name a link to PLUME.DAT",
@@ -373,6 +415,8 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create dat.lnk",
             .replaced = {"plume.ans"},
             .exact_error = "plume: cannot create dat.lnk: it is PLUME.DAT\n",
+            .check_exit = 73,
+            .check_says = "not written: it is PLUME.DAT",
         },
         {
             .name = "ASCII name in a read-only directory",
@@ -388,6 +432,8 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create ro/plume.asc",
             .replaced = {"plume.ans"},
             .exact_error = "plume: cannot create ro/plume.asc: Permission denied\n",
+            .check_exit = 73,
+            .check_says = "/ro/plume.asc, not written: Permission denied",
         },
         {
             .name = "existing files in a read-only directory are written in place",
@@ -397,6 +443,8 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = " Adding PCboard Features!",
             .replaced = {"ro/plume.ans", "ro/plume.asc"},
+            .check_exit = 0,
+            .check_says = "/ro/plume.ans, rewritten in place: its folder allows no new file",
         },
         {
             .name = "existing files in a read-only directory under a file-size limit",
@@ -405,6 +453,8 @@ std::vector<Fault> faults() {
             .file_size_limit = 600,
             .exit_code = 74,
             .exact_error = "plume: ro/plume.ans: cannot write: File too large\n",
+            .check_exit = 73,
+            .check_says = "/ro/plume.ans, not written: File too large",
         },
         {
             .name = "ANSI name a symbolic link",
@@ -419,6 +469,8 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = " Adding PCboard Features!",
             .replaced = {"real/target.ans", "plume.asc"},
+            .check_exit = 0,
+            .check_says = "/link.ans, replaced by rename",
         },
         {
             .name = "both names links to a character device",
@@ -433,6 +485,8 @@ std::vector<Fault> faults() {
             .shown = " Adding Spitfire Features!",
             .exact_error = "",
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "link", "null", "plume.ans", "plume.asc"},
+            .check_exit = 0,
+            .check_says = "/null, written in place: a device or a FIFO",
         },
         {
             .name = "ANSI name a character device",
@@ -446,6 +500,8 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = " Adding PCboard Features!",
             .replaced = {"plume.asc"},
+            .check_exit = 0,
+            .check_says = "/null, written in place: a device or a FIFO",
         },
         {
             .name = "a write fails part way",
@@ -456,6 +512,8 @@ std::vector<Fault> faults() {
             .column = 5,
             .exact_error = "plume: plume.ans: cannot write: File too large\n",
             .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+            .check_exit = 73,
+            .check_says = "/plume.ans, not written: File too large",
         },
     };
 }
@@ -470,6 +528,27 @@ void expect_special_files_kept(const std::string& dir, const std::string& name) 
     if (fs::exists(fs::symlink_status(dir + "/link"))) {
         EXPECT_TRUE(fs::is_symlink(dir + "/link")) << name;
     }
+}
+
+// plume --check under the run's own conditions: it draws nothing and
+// changes nothing, and its exit status is 0 exactly where the run will
+// write both displays without a word on standard error.
+void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
+                           const std::map<std::string, std::string>& before) {
+    launch.arguments = {"--check"};
+    const std::vector<std::string> listing = list_dir(launch.dir);
+    const test::PlumeResult check = test::run_plume(launch);
+    EXPECT_EQ(check.exit_code, fault.check_exit) << fault.name << ":\n" << check.standard_output;
+    EXPECT_NE(check.standard_output.find(fault.check_says), std::string::npos)
+        << fault.name << ":\n" << check.standard_output;
+    EXPECT_EQ(check.exit_code == 0, fault.exit_code == 0 && fault.exact_error.value_or("") == "" &&
+                                        std::string_view(fault.error).empty() && !fault.error_on_console)
+        << fault.name;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        EXPECT_EQ(row_text(check.screen, row), std::string(kScreenColumns, ' ')) << fault.name << " row " << row;
+    }
+    EXPECT_EQ(snapshot(launch.dir), before) << fault.name;
+    EXPECT_EQ(list_dir(launch.dir), listing) << fault.name;
 }
 
 TEST(FaultMatrix, PlumeLosesNothing) {
@@ -493,13 +572,15 @@ TEST(FaultMatrix, PlumeLosesNothing) {
         ::chmod(dir.c_str(), 0777);
         fault.make(dir);
         befores.push_back(snapshot(dir));
-        runs.push_back(test::start_plume(test::PlumeLaunch{
+        test::PlumeLaunch launch{
             .dir = dir,
             .console = test::PlumeConsole::PseudoTerminal,
             .other_user = fault.other_user,
             .file_size_limit = fault.file_size_limit,
             .error_on_console = fault.error_on_console,
-        }));
+        };
+        expect_check_predicts(fault, launch, befores.back());
+        runs.push_back(test::start_plume(launch));
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Fault& fault = all[i];

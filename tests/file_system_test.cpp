@@ -32,12 +32,12 @@ TEST(NameResolution, ExactWinsThenCaseInsensitivePerComponent) {
     files.add_file("/home/bbs/text/plume.ans", "old");
     files.add_file("PLUME.CFG", "upper");
     files.add_file("plume.cfg", "lower");
-    EXPECT_EQ(files.resolve("/HOME/BBS/TEXT/PLUME.ANS"), "/home/bbs/text/plume.ans");
-    EXPECT_EQ(files.resolve("plume.cfg"), "plume.cfg");
-    EXPECT_EQ(files.resolve("PLUME.CFG"), "PLUME.CFG");
-    EXPECT_EQ(files.resolve("Plume.Cfg"), "PLUME.CFG");  // first in byte order
-    EXPECT_EQ(files.resolve("/HOME/BBS/NEW/FILE.TXT"), "/home/bbs/NEW/FILE.TXT");
-    EXPECT_EQ(files.resolve("/home/bbs/text/NEW.ANS"), "/home/bbs/text/NEW.ANS");
+    EXPECT_EQ(files.resolved_name("/HOME/BBS/TEXT/PLUME.ANS"), "/home/bbs/text/plume.ans");
+    EXPECT_EQ(files.resolved_name("plume.cfg"), "plume.cfg");
+    EXPECT_EQ(files.resolved_name("PLUME.CFG"), "PLUME.CFG");
+    EXPECT_EQ(files.resolved_name("Plume.Cfg"), "PLUME.CFG");  // first in byte order
+    EXPECT_EQ(files.resolved_name("/HOME/BBS/NEW/FILE.TXT"), "/home/bbs/NEW/FILE.TXT");
+    EXPECT_EQ(files.resolved_name("/home/bbs/text/NEW.ANS"), "/home/bbs/text/NEW.ANS");
 }
 
 TEST(PosixFileSystem, ResolvesCaseOnDisk) {

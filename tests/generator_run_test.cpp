@@ -380,5 +380,138 @@ TEST(GeneratorRun, PackageLineOfEveryType) {
     }
 }
 
+
+// Nobody sees the panel: the same files and lines, without a wait or a beep.
+TEST(GeneratorRun, UnwatchedRunNeitherWaitsNorBeeps) {
+    for (const std::vector<std::string>& config :
+         {std::vector<std::string>{"a.ans", "a.asc", "PCB", "1"}, std::vector<std::string>{"", "", "PCB", "1"}}) {
+        Harness watched;
+        watched.install(config);
+        Harness unwatched;
+        unwatched.install(config);
+        unwatched.platform.panel_watched = false;
+        EXPECT_EQ(unwatched.run(), watched.run());
+        EXPECT_FALSE(watched.speaker.events().empty());
+        EXPECT_TRUE(unwatched.speaker.events().empty()) << config[0];
+        EXPECT_EQ(unwatched.files.entries(), watched.files.entries());
+        EXPECT_EQ(unwatched.standard_error.bytes(), watched.standard_error.bytes());
+    }
+    Harness missing;
+    missing.platform.panel_watched = false;
+    EXPECT_EQ(missing.run(), EX_OK);
+    EXPECT_TRUE(missing.speaker.events().empty());
+}
+
+TEST(GeneratorRun, JournalLinesCarryTheirPriority) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> config;
+        bool journal;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"both written", {"a.ans", "/text/A.ASC", "", "1"}, true,
+         "<6>plume: wrote /bbs/a.ans and /text/a.asc: \"Th\xE2\x95\x90ught \xE2\x98\xBA\"\n"},
+        {"one written", {"", "a.asc", "", "1"}, true,
+         "<3>plume: no ANSI display file is named in PLUME.CFG\n<6>plume: wrote /bbs/a.asc: \"Th\xE2\x95\x90ught "
+         "\xE2\x98\xBA\"\n"},
+        {"none written", {"", "", "", "1"}, true,
+         "<3>plume: no ANSI display file is named in PLUME.CFG\n"
+         "<3>plume: no ASCII display file is named in PLUME.CFG\n"},
+        {"not the journal", {"", "a.asc", "", "1"}, false, "plume: no ANSI display file is named in PLUME.CFG\n"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.install(c.config, {"Th\xCDught \x01"});
+        h.files.add_directory("/text");
+        h.files.add_file("/text/a.asc", "old");
+        h.platform.directory = "/bbs";
+        h.platform.panel_failures_to_standard_error = true;
+        h.platform.journal = c.journal;
+        EXPECT_EQ(h.run(), EX_OK) << c.name;
+        EXPECT_EQ(h.standard_error.bytes(), c.error) << c.name;
+    }
+}
+
+// plume --check: what a run would do, and the run's first failure as the
+// exit status; nothing is written, drawn or waited for.
+TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
+    struct Case {
+        const char* name;
+        void (*make)(Harness&);
+        int exit_code;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"all well",
+         [](Harness& h) {
+             h.install({"a.ans", "/TEXT/A.ASC", "PCB", "5"}, {"one", "two"});
+             h.files.add_directory("/text");
+             h.files.add_file("/text/a.asc", "old");
+         },
+         EX_OK,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 2 thoughts\nBBS type: PCboard\n"
+         "colour scheme: Ramdom Colors\nANSI display: /bbs/a.ans, replaced by rename\n"
+         "ASCII display: /text/a.asc, replaced by rename\n"},
+        {"PLUME.CFG missing", [](Harness&) {}, EX_NOINPUT, "PLUME.CFG: not found in /bbs\n"},
+        {"PLUME.CFG unreadable",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""});
+             h.files.find("PLUME.CFG")->readable = false;
+         },
+         EX_NOINPUT, "PLUME.CFG: cannot open: Permission denied\n"},
+        {"PLUME.DAT missing",
+         [](Harness& h) { h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""})); }, EX_NOINPUT,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: not found in /bbs\n"},
+        {"PLUME.DAT a directory",
+         [](Harness& h) {
+             h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
+             h.files.add_directory("PLUME.DAT");
+         },
+         EX_NOINPUT, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: cannot open: Is a directory\n"},
+        {"PLUME.DAT without a record", [](Harness& h) { h.install({"a", "b", "", ""}, {}); }, EX_DATAERR,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: holds no complete 71-byte record\n"},
+        {"no ANSI name, ASCII a device",
+         [](Harness& h) {
+             h.install({"", "tty", "XX", "9"});
+             h.files.add_file("tty", "");
+             h.files.find("tty")->is_special = true;
+         },
+         EX_CONFIG,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: None\n"
+         "ANSI display: not written: PLUME.CFG names none\n"
+         "ASCII display: /bbs/tty, written in place: a device or a FIFO\n"},
+        {"ANSI display PLUME.DAT, ASCII display a directory",
+         [](Harness& h) {
+             h.install({"plume.dat", "dir", "", "1"});
+             h.files.add_directory("dir");
+         },
+         EX_CANTCREAT,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: White\n"
+         "ANSI display: /bbs/PLUME.DAT, not written: it is PLUME.DAT\n"
+         "ASCII display: /bbs/dir, not written: Is a directory\n"},
+        {"a display larger than the room",
+         [](Harness& h) {
+             h.install({"a.ans", "a.asc", "", "1"});
+             h.files.limit_output_size(600);
+         },
+         EX_CANTCREAT,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: White\n"
+         "ANSI display: /bbs/a.ans, not written: No space left on device\n"
+         "ASCII display: /bbs/a.asc, replaced by rename\n"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.make(h);
+        h.platform.directory = "/bbs";
+        const auto before = h.files.entries();
+        EXPECT_EQ(check_generator(h.platform), c.exit_code) << c.name;
+        EXPECT_EQ(h.standard_output.bytes(), c.report) << c.name;
+        EXPECT_EQ(h.files.entries(), before) << c.name;
+        EXPECT_EQ(h.files.outputs_created(), 0) << c.name;
+        EXPECT_TRUE(h.speaker.events().empty()) << c.name;
+        EXPECT_TRUE(h.log.events.empty()) << c.name;
+    }
+}
 }  // namespace
 }  // namespace plume

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "plume_process.h"
@@ -88,10 +89,11 @@ TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
         std::string err;
     };
     const Case cases[] = {
-        {{"--help"}, 0, "usage: plume [--help | --version]\n", ""},
+        {{"--help"}, 0, "usage: plume [--help | --version | --check]\n", ""},
         {{"--version"}, 0, "plume 2.20\n", ""},
-        {{"3"}, 64, "", "usage: plume [--help | --version]\n"},
-        {{"--help", "now"}, 64, "", "usage: plume [--help | --version]\n"},
+        {{"--check"}, 0, "PLUME.CFG: ", ""},
+        {{"3"}, 64, "", "usage: plume [--help | --version | --check]\n"},
+        {{"--help", "now"}, 64, "", "usage: plume [--help | --version | --check]\n"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -104,6 +106,25 @@ TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
     }
     const std::string version = command_output(std::string(PLUMECFG_BINARY) + " --version </dev/null");
     EXPECT_EQ(version, "plumecfg 2.20\n");
+}
+
+// Under systemd: the journal's priorities and the line of a run that went
+// well; anywhere else, a run that went well says nothing.
+TEST(PlumeEndToEnd, JournalGetsPrioritiesAndTheLineOfARun) {
+    ScratchDir dir;
+    install(dir, {"PLUME.ANS", "missing/plume.asc", "PCB", "1"}, {"A ratio is a promise between caller and board."});
+    write_file_bytes(dir.file("plume.ans"), "old");
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    const PlumeResult journal = test::run_plume(test::PlumeLaunch{.dir = dir.path(), .journal = true});
+    EXPECT_EQ(journal.exit_code, 0);
+    EXPECT_EQ(journal.standard_error, "<3>plume: cannot create missing/plume.asc: No such file or directory\n"
+                                      "<6>plume: wrote " + folder +
+                                          "/plume.ans: \"A ratio is a promise between caller and board.\"\n");
+    install(dir, {"PLUME.ANS", "plume.asc", "PCB", "1"});
+    EXPECT_EQ(test::run_plume(test::PlumeLaunch{.dir = dir.path()}).standard_error, "");
+    EXPECT_EQ(test::run_plume(test::PlumeLaunch{.dir = dir.path(), .journal = true}).standard_error.rfind(
+                  "<6>plume: wrote " + folder + "/plume.ans and " + folder + "/plume.asc: \"Every BBS", 0),
+              0u);
 }
 
 TEST(PlumeEndToEnd, TwentyRunsAtOnceLeaveCompleteFiles) {

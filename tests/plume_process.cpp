@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ std::string error_file_of(const std::string& dir, pid_t pid) {
     ::dup2(out, STDOUT_FILENO);
     if (!launch.error_on_console) {
         ::dup2(err, STDERR_FILENO);
+    }
+    ::unsetenv("JOURNAL_STREAM");
+    struct stat error_status {};
+    if (launch.journal && ::fstat(STDERR_FILENO, &error_status) == 0) {
+        const std::string stream = std::to_string(error_status.st_dev) + ":" + std::to_string(error_status.st_ino);
+        ::setenv("JOURNAL_STREAM", stream.c_str(), 1);
     }
     if (launch.file_size_limit >= 0) {
         // SIGXFSZ keeps its default action: plume must ignore it itself.

@@ -26,6 +26,8 @@ struct PlumeLaunch {
     // Standard error left on the pseudo-terminal, as when plume is run by
     // hand; the result's standard_error is empty then.
     bool error_on_console = false;
+    // Standard error named in JOURNAL_STREAM, as systemd names the journal.
+    bool journal = false;
     std::vector<std::string> arguments;
 };
 

@@ -89,16 +89,20 @@ TEST(ConsoleHelpers, FileExistsCountsDirectoriesAndIgnoresCase) {
 }
 
 TEST(CommandLine, HelpAndVersionAloneElseOneUsageLine) {
-    constexpr ProgramText kProgram{.name = "plume", .about = "Writes the displays. See plume(1).\n"};
+    constexpr ProgramText kProgram{
+        .name = "plume", .about = "Writes the displays. See plume(1).\n", .mode_option = "--check"};
     struct Case {
         std::vector<const char*> arguments;
         std::optional<int> exit_code;
         std::string out;
         std::string err;
     };
-    const std::string usage = "usage: plume [--help | --version]\n";
+    const std::string usage = "usage: plume [--help | --version | --check]\n";
     const Case cases[] = {
         {{}, std::nullopt, "", ""},
+        {{"--check"}, std::nullopt, "", ""},
+        {{"--check", "--check"}, 64, "", usage},
+        {{"--check", "now"}, 64, "", usage},
         {{"--help"}, 0, usage + "\nWrites the displays. See plume(1).\n", ""},
         {{"--version"}, 0, "plume 2.20\n", ""},
         {{"--help", "--version"}, 64, "", usage},
@@ -112,7 +116,14 @@ TEST(CommandLine, HelpAndVersionAloneElseOneUsageLine) {
         EXPECT_EQ(answer_command_line(c.arguments, kProgram, out, err), c.exit_code) << c.arguments.size();
         EXPECT_EQ(out.bytes(), c.out);
         EXPECT_EQ(err.bytes(), c.err);
+        EXPECT_EQ(asks_for_mode(c.arguments, kProgram), c.arguments.size() == 1 && c.arguments[0] == kProgram.mode_option);
     }
+    const ProgramText without_mode{.name = "plumecfg", .about = ""};
+    const std::vector<const char*> check = {"--check"};
+    MemoryOutputStream out;
+    MemoryOutputStream err;
+    EXPECT_EQ(answer_command_line(check, without_mode, out, err), 64);
+    EXPECT_FALSE(asks_for_mode(check, without_mode));
 }
 
 }  // namespace

@@ -102,17 +102,17 @@ MemoryEntry* MemoryFileSystem::find(const std::string& path) {
     return it == entries_.end() ? nullptr : &it->second;
 }
 
-std::string MemoryFileSystem::resolve(std::string_view name) {
+std::string MemoryFileSystem::resolved_name(std::string_view name) {
     MemoryLookup lookup(entries_);
     return resolve_name_ignoring_case(name, lookup);
 }
 
 bool MemoryFileSystem::exists(std::string_view name) {
-    return !name.empty() && find(resolve(name)) != nullptr;
+    return !name.empty() && find(resolved_name(name)) != nullptr;
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, int& error) {
-    const MemoryEntry* entry = find(resolve(name));
+    const MemoryEntry* entry = find(resolved_name(name));
     if (entry == nullptr) {
         error = ENOENT;
         return nullptr;
@@ -125,26 +125,39 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, i
 }
 
 bool MemoryFileSystem::same_file(std::string_view a, std::string_view b) {
-    const std::string first = resolve(a);
-    return !a.empty() && find(first) != nullptr && first == resolve(b);
+    const std::string first = resolved_name(a);
+    return !a.empty() && find(first) != nullptr && first == resolved_name(b);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view name, int& error) {
-    const std::string path = resolve(name);
+OutputPlan MemoryFileSystem::plan_output(std::string_view name, std::uint64_t size) {
+    const std::string path = resolved_name(name);
     const std::string parent = parent_of(path);
     const MemoryEntry* directory = parent.empty() || parent == "/" ? nullptr : find(parent);
     if (name.empty() || ((!parent.empty() && parent != "/") && (directory == nullptr || !directory->is_directory))) {
-        error = ENOENT;
-        return nullptr;
+        return {.way = OutputWay::None, .error = ENOENT};
     }
     if (const MemoryEntry* entry = find(path)) {
         if (entry->is_directory || !entry->writable) {
-            error = entry->is_directory ? EISDIR : EACCES;
-            return nullptr;
+            return {.way = OutputWay::None, .error = entry->is_directory ? EISDIR : EACCES};
+        }
+        if (entry->is_special) {
+            return {.way = OutputWay::WriteToDevice};
         }
     }
+    if (size > output_limit_) {
+        return {.way = OutputWay::None, .error = ENOSPC};
+    }
+    return {.way = OutputWay::Replace};
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view name, int& error) {
+    const OutputPlan plan = plan_output(name, 0);
+    if (plan.way == OutputWay::None) {
+        error = plan.error;
+        return nullptr;
+    }
     ++outputs_created_;
-    return std::make_unique<MemoryOutputFile>(entries_, path, output_limit_);
+    return std::make_unique<MemoryOutputFile>(entries_, resolved_name(name), output_limit_);
 }
 
 }  // namespace plume

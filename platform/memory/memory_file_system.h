@@ -37,8 +37,8 @@ public:
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
     bool same_file(std::string_view a, std::string_view b) override;
-
-    std::string resolve(std::string_view name);
+    std::string resolved_name(std::string_view name) override;
+    OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
 
 private:
     std::map<std::string, MemoryEntry> entries_;

@@ -530,30 +530,66 @@ bool PosixFileSystem::same_file(std::string_view a, std::string_view b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name, int& error) {
+// The output target of a name: letter case resolved and links followed,
+// and what of it forbids a write. Kind of target in `exists` and `st`.
+bool PosixFileSystem::find_output_target(std::string_view name, OutputTarget& target, int& error) const {
     if (name.empty()) {
         error = ENOENT;
-        return nullptr;
+        return false;
     }
-    std::string path = path_of(name);
-    bool exists = false;
-    struct stat st {};
-    if (!follow_links(path, exists, st, error)) {
-        return nullptr;
+    target.path = path_of(name);
+    if (!follow_links(target.path, target.exists, target.status, error)) {
+        return false;
     }
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (target.exists && S_ISDIR(target.status.st_mode)) {
         error = EISDIR;
-        return nullptr;
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        return open_special_in_place(path, error);
+        return false;
     }
     // A file that its owner made read-only is not replaced behind its back.
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
+    if (target.exists && ::access(target.path.c_str(), W_OK) != 0) {
         error = errno;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name, int& error) {
+    OutputTarget target;
+    if (!find_output_target(name, target, error)) {
         return nullptr;
     }
-    return open_replacement(path, exists, st, error);
+    if (target.exists && !S_ISREG(target.status.st_mode)) {
+        return open_special_in_place(target.path, error);
+    }
+    return open_replacement(target.path, target.exists, target.status, error);
+}
+
+std::string PosixFileSystem::resolved_name(std::string_view name) {
+    return path_of(name);
+}
+
+OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t size) {
+    OutputTarget target;
+    int error = 0;
+    if (!find_output_target(name, target, error)) {
+        return {.way = OutputWay::None, .error = error};
+    }
+    if (target.exists && !S_ISREG(target.status.st_mode)) {
+        return {.way = OutputWay::WriteToDevice};
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        return {.way = OutputWay::None, .error = EFBIG};
+    }
+    if (::access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
+        return {.way = OutputWay::Replace};
+    }
+    // As open_replacement does: a folder that allows no new file leaves the
+    // target itself, where there is one.
+    if ((errno == EACCES || errno == EPERM) && target.exists) {
+        return {.way = OutputWay::RewriteInPlace};
+    }
+    return {.way = OutputWay::None, .error = errno};
 }
 
 }  // namespace plume

@@ -8,6 +8,10 @@
 // directory allows no temporary file.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include "platform/file_system.h"
 
 namespace plume {
@@ -19,9 +23,18 @@ public:
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
     bool same_file(std::string_view a, std::string_view b) override;
+    std::string resolved_name(std::string_view name) override;
+    OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
 
 private:
+    struct OutputTarget {
+        std::string path;
+        bool exists = false;
+        struct stat status {};
+    };
+
     std::string path_of(std::string_view name) const;
+    bool find_output_target(std::string_view name, OutputTarget& target, int& error) const;
 
     NameMatching matching_;
 };

@@ -1,0 +1,60 @@
+#include "generator/display_names.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "config/config_file.h"
+#include "generator/thought_database.h"
+#include "platform/cp437.h"
+
+namespace plume {
+namespace {
+
+bool has_control_byte(std::string_view name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](char ch) { return is_control_byte(static_cast<std::uint8_t>(ch)); });
+}
+
+}  // namespace
+
+std::string_view opened_name(const Text& name) {
+    return name.view().substr(0, kMaxOpenedName);
+}
+
+std::optional<std::string> display_refusal(FileSystem& files, std::string_view name) {
+    if (has_control_byte(name)) {
+        return "the name holds a control character";
+    }
+    if (files.same_file(name, kGeneratorReading.file_name)) {
+        return "it is PLUME.CFG";
+    }
+    if (files.same_file(name, kThoughtDatabaseName)) {
+        return "it is PLUME.DAT";
+    }
+    return std::nullopt;
+}
+
+std::string printable(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char ch : name) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (is_control_byte(byte)) {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        } else {
+            shown.push_back(ch);
+        }
+    }
+    return shown;
+}
+
+std::string shown_path(std::string_view directory, std::string path) {
+    if (path.empty() || path.front() != '/') {
+        path.insert(0, std::string(directory) + "/");
+    }
+    return printable(path);
+}
+
+}  // namespace plume

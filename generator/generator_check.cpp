@@ -1,0 +1,175 @@
+// plume --check: a run's inputs read as the run reads them and its outputs
+// looked at, nothing written.
+#include <sysexits.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "config/bbs_types.h"
+#include "config/color_schemes.h"
+#include "config/config_file.h"
+#include "generator/ansi_display.h"
+#include "generator/ascii_display.h"
+#include "generator/display_names.h"
+#include "generator/generator_run.h"
+#include "generator/thought_database.h"
+#include "support/console_helpers.h"
+#include "support/text_helpers.h"
+
+namespace plume {
+namespace {
+
+struct Check {
+    GeneratorPlatform& p;
+    std::string report;
+    int exit_code = EX_OK;  // the first failure a run would meet
+};
+
+void say(Check& check, std::string_view line) {
+    check.report += line;
+    check.report += '\n';
+}
+
+void fail(Check& check, int exit_code, std::string_view line) {
+    say(check, line);
+    if (check.exit_code == EX_OK) {
+        check.exit_code = exit_code;
+    }
+}
+
+std::string label_of(std::string_view field_label) {
+    return trim_trailing_blanks(Text(field_label)).to_string();
+}
+
+// Step 2 of a run: PLUME.CFG.
+bool check_configuration(Check& check, GeneratorConfig& config) {
+    const std::string_view name = kGeneratorReading.file_name;
+    if (!file_exists(check.p.files, name)) {
+        fail(check, EX_NOINPUT, "PLUME.CFG: not found in " + printable(check.p.directory));
+        return false;
+    }
+    int error = 0;
+    const std::unique_ptr<InputFile> file = check.p.files.open_input(name, error);
+    if (!file) {
+        fail(check, EX_NOINPUT, "PLUME.CFG: cannot open: " + error_text(error));
+        return false;
+    }
+    if (!read_config(*file, kGeneratorReading, config, error)) {
+        fail(check, EX_IOERR, "PLUME.CFG: cannot read: " + error_text(error));
+        return false;
+    }
+    say(check, "PLUME.CFG: " + shown_path(check.p.directory, check.p.files.resolved_name(name)));
+    return true;
+}
+
+// Step 3 of a run: PLUME.DAT, without a pick.
+bool check_database(Check& check) {
+    if (!file_exists(check.p.files, kThoughtDatabaseName)) {
+        fail(check, EX_NOINPUT, "PLUME.DAT: not found in " + printable(check.p.directory));
+        return false;
+    }
+    ThoughtDatabase database;
+    int error = 0;
+    if (!open_thought_database(check.p.files, database, error)) {
+        fail(check, EX_NOINPUT, "PLUME.DAT: cannot open: " + error_text(error));
+        return false;
+    }
+    std::uint64_t count = 0;
+    if (!count_thoughts(database, count, error)) {
+        fail(check, EX_IOERR, "PLUME.DAT: cannot get its size: " + error_text(error));
+        return false;
+    }
+    if (count == 0) {
+        fail(check, EX_DATAERR, "PLUME.DAT: holds no complete 71-byte record");
+        return false;
+    }
+    say(check, "PLUME.DAT: " + shown_path(check.p.directory, check.p.files.resolved_name(kThoughtDatabaseName)) +
+                   ", " + std::to_string(count) + (count == 1 ? " thought" : " thoughts"));
+    return true;
+}
+
+std::string_view way_text(OutputWay way) {
+    switch (way) {
+        case OutputWay::Replace:
+            return "replaced by rename";
+        case OutputWay::RewriteInPlace:
+            return "rewritten in place: its folder allows no new file";
+        case OutputWay::WriteToDevice:
+            return "written in place: a device or a FIFO";
+        case OutputWay::None:
+            break;
+    }
+    return "not written";
+}
+
+// Steps 4 and 5 of a run: one display file, for output of at most `size`
+// bytes.
+void check_display(Check& check, std::string_view label, const Text& name, std::size_t size) {
+    const std::string heading = std::string(label) + " display: ";
+    if (name.empty()) {
+        fail(check, EX_CONFIG, heading + "not written: PLUME.CFG names none");
+        return;
+    }
+    const std::string_view opened = opened_name(name);
+    const std::string shown = shown_path(check.p.directory, check.p.files.resolved_name(opened));
+    if (const std::optional<std::string> refusal = display_refusal(check.p.files, opened)) {
+        fail(check, EX_CANTCREAT, heading + shown + ", not written: " + *refusal);
+        return;
+    }
+    const OutputPlan plan = check.p.files.plan_output(opened, size);
+    if (plan.way == OutputWay::None) {
+        fail(check, EX_CANTCREAT, heading + shown + ", not written: " + error_text(plan.error));
+        return;
+    }
+    say(check, heading + shown + ", " + std::string(way_text(plan.way)));
+}
+
+// The longest thought a record holds, for the largest file a run can write.
+ThoughtRecord longest_thought() {
+    ThoughtRecord thought;
+    thought.assign(std::string(kMaxThoughtLength, 'W'));
+    return thought;
+}
+
+std::size_t largest_ansi_display(BbsType type, ColorScheme scheme) {
+    const ThoughtRecord thought = longest_thought();
+    if (scheme == ColorScheme::None) {
+        return ansi_display_bytes(type, std::nullopt, thought, kProductVersion).size();
+    }
+    std::size_t largest = 0;
+    for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
+        const bool drawn = scheme == ColorScheme::Random || static_cast<int>(layout) == static_cast<int>(scheme);
+        if (drawn) {
+            largest = std::max(largest, ansi_display_bytes(type, layout, thought, kProductVersion).size());
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+int check_generator(GeneratorPlatform& platform) {
+    Check check{.p = platform, .report = {}, .exit_code = EX_OK};
+    GeneratorConfig config;
+    if (check_configuration(check, config) && check_database(check)) {
+        const BbsType type = bbs_type_from_code(config.bbs_code);
+        const ColorScheme scheme = color_scheme_from_code(config.color_code);
+        // Named as plumecfg's fields show them.
+        const std::string_view bbs = bbs_type_entry(type).field_label;
+        say(check, "BBS type: " + label_of(bbs.empty() ? "None" : bbs));
+        say(check, "colour scheme: " + label_of(color_scheme_entry(scheme).field_label));
+        check_display(check, "ANSI", config.ansi_file_name, largest_ansi_display(type, scheme));
+        check_display(check, "ASCII", config.ascii_file_name,
+                      ascii_display_bytes(type, longest_thought(), kProductVersion).size());
+    }
+    int error = 0;
+    if (!platform.standard_output.write(check.report, error)) {
+        int ignored = 0;
+        platform.standard_error.write("plume: standard output: cannot write: " + error_text(error) + "\n", ignored);
+        return EX_IOERR;
+    }
+    return check.exit_code;
+}
+
+}  // namespace plume

@@ -1,0 +1,38 @@
+#include "platform/posix/journal_stream.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace plume {
+namespace {
+
+// "device:inode", both decimal, and nothing else.
+bool parse_stream_name(std::string_view named, std::uintmax_t& device, std::uintmax_t& inode) {
+    const char* end = named.data() + named.size();
+    const auto [after_device, device_error] = std::from_chars(named.data(), end, device);
+    if (device_error != std::errc() || after_device == end || *after_device != ':') {
+        return false;
+    }
+    const auto [after_inode, inode_error] = std::from_chars(after_device + 1, end, inode);
+    return inode_error == std::errc() && after_inode == end;
+}
+
+}  // namespace
+
+bool is_journal_stream(int fd) {
+    const char* named = std::getenv("JOURNAL_STREAM");
+    std::uintmax_t device = 0;
+    std::uintmax_t inode = 0;
+    if (named == nullptr || !parse_stream_name(named, device, inode)) {
+        return false;
+    }
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_dev) == device &&
+           static_cast<std::uintmax_t>(st.st_ino) == inode;
+}
+
+}  // namespace plume
