@@ -1,9 +1,13 @@
-// Complete runs of the built plume, measured from outside: wall time against
-// the 1.5 s of waits a run must make, CPU time (user + system, from wait4)
-// and peak resident memory, for a database of 1 record and of 32,768.
+// Complete runs of the built plume, measured from outside: wall time, CPU
+// time (user + system, from wait4) and peak resident memory, for a database
+// of 1 record and of 32,768. A run without a terminal (cron, a timer, a
+// logon event) is set beside /bin/true started the same way, the floor of
+// any process; a run on a terminal beside the 1.5 s of waits its panel
+// must make.
 //
 //   plume_bench PLUME_BINARY [RUNS]
 #include <fcntl.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,11 +50,24 @@ double seconds_now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-Sample run_once(const char* binary, const std::string& dir) {
+constexpr double kPanelWaits = 1.5;
+
+// Drains a pseudo-terminal until its program has ended.
+void drain(int terminal) {
+    char buffer[4096];
+    while (read(terminal, buffer, sizeof buffer) > 0) {
+    }
+}
+
+Sample run_once(const char* binary, const std::string& dir, bool attended) {
     const double start = seconds_now();
-    const pid_t pid = fork();
+    int terminal = -1;
+    winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+    const pid_t pid = attended ? forkpty(&terminal, nullptr, nullptr, &size) : fork();
     if (pid == 0) {
-        setsid();  // no controlling terminal, as from cron
+        if (!attended) {
+            setsid();  // no controlling terminal, as from cron
+        }
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
@@ -58,12 +75,18 @@ Sample run_once(const char* binary, const std::string& dir) {
         if (chdir(dir.c_str()) != 0) {
             _exit(127);
         }
-        execl(binary, "plume", static_cast<char*>(nullptr));
+        execl(binary, binary, static_cast<char*>(nullptr));
         _exit(127);
+    }
+    if (terminal >= 0) {
+        drain(terminal);
     }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
+    if (terminal >= 0) {
+        close(terminal);  // only now: closing it hangs up a program still running
+    }
     const double wall = seconds_now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "plume_bench: run failed in %s (status %d)\n", dir.c_str(), status);
@@ -74,24 +97,47 @@ Sample run_once(const char* binary, const std::string& dir) {
     return Sample{wall, cpu_ms, usage.ru_maxrss};
 }
 
-void report(const char* label, std::vector<Sample> samples) {
-    auto median = [&](auto key) {
-        std::vector<double> values;
-        values.reserve(samples.size());
-        for (const Sample& s : samples) {
-            values.push_back(key(s));
-        }
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    const double wall = median([](const Sample& s) { return s.wall_s; });
-    const double cpu = median([](const Sample& s) { return s.cpu_ms; });
+double median_wall(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    values.reserve(samples.size());
+    for (const Sample& s : samples) {
+        values.push_back(s.wall_s);
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double median_cpu(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    values.reserve(samples.size());
+    for (const Sample& s : samples) {
+        values.push_back(s.cpu_ms);
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long peak_of(const std::vector<Sample>& samples) {
     long peak = 0;
     for (const Sample& s : samples) {
         peak = std::max(peak, s.peak_kib);
     }
-    std::printf("%-15s wall %.4f s (%+.2f%% over the 1.5 s floor)  cpu %.2f ms  peak memory %ld KiB\n", label, wall,
-                (wall / 1.5 - 1.0) * 100.0, cpu, peak);
+    return peak;
+}
+
+std::vector<Sample> measure(const char* binary, const std::string& dir, bool attended, int runs) {
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        samples.push_back(run_once(binary, dir, attended));
+    }
+    return samples;
+}
+
+void report(const char* label, const std::vector<Sample>& samples, const char* against, double floor_s) {
+    const double wall = median_wall(samples);
+    std::printf("%-28s wall %9.4f ms (%5.2fx %s)  cpu %.2f ms  peak memory %ld KiB\n", label, wall * 1e3,
+                wall / floor_s, against, median_cpu(samples), peak_of(samples));
 }
 
 }  // namespace
@@ -103,18 +149,29 @@ int main(int argc, char** argv) {
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string binary = std::filesystem::absolute(argv[1]).string();
-    char pattern[] = "/tmp/plume-bench-XXXXXX";
-    const std::string root = mkdtemp(pattern);
     std::printf("plume, median of %d complete runs (peak: the highest):\n", runs);
-    for (int records : {1, 32768}) {
-        const std::string dir = make_folder(root, records);
-        std::vector<Sample> samples;
-        samples.reserve(static_cast<std::size_t>(runs));
-        for (int i = 0; i < runs; ++i) {
-            samples.push_back(run_once(binary.c_str(), dir));
+    // A folder in memory shows the run's own work; one on the disk adds
+    // what the disk takes to make each display durable (its fsync).
+    for (const char* where : {"/dev/shm", "/var/tmp"}) {
+        const std::string pattern_text = std::string(where) + "/plume-bench-XXXXXX";
+        std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
+        pattern.push_back('\0');
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::printf("(no folder in %s)\n", where);
+            continue;
         }
-        report((std::to_string(records) + (records == 1 ? " record" : " records")).c_str(), samples);
+        const std::string root = pattern.data();
+        std::printf("in %s:\n", where);
+        const double floor_s = median_wall(measure("/bin/true", root, false, runs));
+        std::printf("%-28s wall %9.4f ms\n", "/bin/true, no terminal", floor_s * 1e3);
+        for (int records : {1, 32768}) {
+            const std::string dir = make_folder(root, records);
+            const std::string size = std::to_string(records) + (records == 1 ? " record" : " records");
+            report((size + ", no terminal").c_str(), measure(binary.c_str(), dir, false, runs), "the floor", floor_s);
+            report((size + ", a terminal").c_str(), measure(binary.c_str(), dir, true, runs), "the 1.5 s of waits",
+                   kPanelWaits);
+        }
+        std::filesystem::remove_all(root);
     }
-    std::filesystem::remove_all(root);
     return 0;
 }

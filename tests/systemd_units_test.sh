@@ -11,10 +11,11 @@ if ! command -v systemd-analyze > /dev/null; then
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/plume-units.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-sed -e "s|^ExecStart=/usr/bin/plume$|ExecStart=$plume|" -e "s|^WorkingDirectory=.*|WorkingDirectory=$work|" \
+sed -e "s|^ExecStart=/usr/bin/plume$|ExecStart=$plume|" -e "s|^ExecStartPost=/usr/bin/plume --check$|ExecStartPost=$plume --check|" -e "s|^WorkingDirectory=.*|WorkingDirectory=$work|" \
     -e "s|^User=bbs$|User=root|" -e "s|^Group=bbs$|Group=root|" "$source/examples/plume.service" > "$work/plume.service"
 cp "$source/examples/plume.timer" "$work/plume.timer"
 grep -q "^ExecStart=$plume$" "$work/plume.service"
+grep -q "^ExecStartPost=$plume --check$" "$work/plume.service"
 # A unit with a warning (an unknown key is only ignored) fails as well.
 said=$(systemd-analyze verify --man=no "$work/plume.service" "$work/plume.timer" 2>&1) || { echo "$said"; exit 1; }
 if [ -n "$said" ]; then
