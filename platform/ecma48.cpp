@@ -43,32 +43,16 @@ std::string text_color_sequence(int pc_color) {
     return std::string("\x1b[") + intensity + ";3" + std::to_string(pc::ansi_color_of(color)) + "m";
 }
 
-namespace {
-
-std::string colors_sequence(int pc_text_color, int pc_background, bool blink, bool bright_as_bold) {
+std::string terminal_colors_sequence(int pc_text_color, int pc_background, bool blink) {
     const int text = pc_text_color & 0x0F;
-    const bool bright = text >= pc::kBright;
     std::string sequence = "\x1b[0;";
-    if (bright && bright_as_bold) {
-        sequence += "1;";
-    }
     if (blink) {
         sequence += "5;";
     }
-    const int base = bright && !bright_as_bold ? 90 : 30;
+    const int base = text >= pc::kBright ? 90 : 30;
     sequence += std::to_string(base + pc::ansi_color_of(text)) + ";" +
                 std::to_string(40 + pc::ansi_color_of(pc_background)) + "m";
     return sequence;
-}
-
-}  // namespace
-
-std::string terminal_colors_sequence(int pc_text_color, int pc_background, bool blink) {
-    return colors_sequence(pc_text_color, pc_background, blink, false);
-}
-
-std::string pc_colors_sequence(int pc_text_color, int pc_background, bool blink) {
-    return colors_sequence(pc_text_color, pc_background, blink, true);
 }
 
 }  // namespace plume

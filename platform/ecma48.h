@@ -29,8 +29,5 @@ std::string text_color_sequence(int pc_color);
 // A cell's colours whole, for a terminal: the bright text colours 8 to 15
 // as bright colours (SGR 90 to 97), not bold.
 std::string terminal_colors_sequence(int pc_text_color, int pc_background, bool blink);
-// The same for a PC's ANSI driver and the art tools made for it: bright
-// text as bold.
-std::string pc_colors_sequence(int pc_text_color, int pc_background, bool blink);
 
 }  // namespace plume

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include "platform/cp437.h"
 #include "test_support.h"
 #include "tools/plumeview/display_view.h"
+#include "tools/plumeview/html_render.h"
+#include "tools/plumeview/pc_palette.h"
 #include "tools/plumeview/png_render.h"
 
 namespace plume {
@@ -114,6 +118,65 @@ TEST(Plumeview, PngInThePcFont) {
     EXPECT_NE(white, red);
 }
 
+// The PNG's palette: the one palette, in the PC's order.
+TEST(Plumeview, PngHasThePalette) {
+    std::string png;
+    std::string problem;
+    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Blue)), png, problem)) << problem;
+    const std::size_t chunk = png.find("PLTE");
+    ASSERT_NE(chunk, std::string::npos);
+    for (int color = 0; color < pc::kColorCount; ++color) {
+        const std::size_t at = chunk + 4 + static_cast<std::size_t>(color) * 3;
+        const Rgb seen{static_cast<std::uint8_t>(png[at]), static_cast<std::uint8_t>(png[at + 1]),
+                       static_cast<std::uint8_t>(png[at + 2])};
+        EXPECT_EQ(seen, rgb_of(color)) << color;
+    }
+}
+
+TEST(Plumeview, HtmlRowsRunsAndEscapes) {
+    TextScreen screen;
+    write_cell(screen, 1, 2, Cell{'<', 0x1F});
+    write_cell(screen, 2, 2, Cell{'&', 0x1F});
+    write_cell(screen, 3, 2, Cell{'"', 0x1F});
+    write_cell(screen, 4, 2, Cell{'\'', 0x9F});  // blinking: the same run
+    write_cell(screen, 5, 2, Cell{0xC4, 0x07});
+    write_cell(screen, 6, 2, Cell{'>', 0x4E});
+    write_cell(screen, 8, 3, Cell{' ', 0x10});  // a blank in colour ends its row
+    const std::string fragment = screen_as_html(screen, HtmlForm::Fragment);
+    EXPECT_NE(fragment.find("<pre class=\"plume-screen\">\n\n"
+                            "<span class=\"plume-a1f\">&lt;&amp;&quot;&#39;</span>\u2500"
+                            "<span class=\"plume-a4e\">&gt;</span>\n"
+                            "       <span class=\"plume-a10\"> </span>\n</pre>\n"),
+              std::string::npos)
+        << fragment;
+    EXPECT_NE(fragment.find(".plume-screen .plume-a1f{color:#ffffff;background:#0000aa}"), std::string::npos);
+    EXPECT_NE(fragment.find(".plume-screen .plume-a4e{color:#ffff55;background:#aa0000}"), std::string::npos);
+    EXPECT_EQ(fragment.find("plume-a07"), std::string::npos);  // the block's own colours need no class
+    EXPECT_EQ(fragment.find("<html"), std::string::npos);
+    EXPECT_EQ(fragment.rfind("<style>", 0), 0u);
+    // Every class of the fragment is the block's, or under its prefix.
+    for (std::size_t at = fragment.find("class=\""); at != std::string::npos; at = fragment.find("class=\"", at + 1)) {
+        EXPECT_EQ(fragment.compare(at + 7, 6, "plume-"), 0) << fragment.substr(at, 30);
+    }
+    const std::string page = screen_as_html(screen, HtmlForm::Page);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+    EXPECT_NE(page.find("<title>A thought of the day</title>"), std::string::npos);  // no caption on this screen
+    EXPECT_NE(page.find(fragment.substr(fragment.find("<pre"))), std::string::npos);
+}
+
+// The title is the thought of every display, ANSI and ASCII alike.
+TEST(Plumeview, HtmlTitleIsTheThought) {
+    const ThoughtRecord thought("A <b>bold</b> & \"quoted\" thought");
+    for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
+        const TextScreen screen = view_display(ansi_display_bytes(BbsType::Wildcat, layout, thought, "2.20"));
+        EXPECT_EQ(displayed_thought(screen), thought.view()) << int(layout);
+        EXPECT_NE(screen_as_html(screen, HtmlForm::Page)
+                      .find("<title>A &lt;b&gt;bold&lt;/b&gt; &amp; &quot;quoted&quot; thought</title>"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(displayed_thought(view_display(ascii_display_bytes(BbsType::Spitfire, thought, "2.20"))), thought.view());
+}
+
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -137,15 +200,31 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
         {dir.file("missing.ans"), 66, "missing.ans: No such file or directory"},
         {dir.file("PLUME.CFG"), 65, "PLUME.CFG: not a display file of plume"},
         {"--png " + dir.file("nodir/p.png") + " " + dir.file("plume.ans"), 73, "p.png: No such file or directory"},
+        {"--html " + dir.file("nodir/p.html") + " " + dir.file("plume.ans"), 73, "p.html: No such file or directory"},
+        // Never over the display itself, by its name or through a link.
+        {"--png " + dir.file("plume.ans") + " " + dir.file("plume.ans"), 73, "plume.ans: is the display file itself"},
+        {"--html " + dir.file("link") + " " + dir.file("plume.ans"), 73, "link: is the display file itself"},
+        {"--html --fragment " + dir.file("plume.ans") + " " + dir.file("plume.ans"), 73, "is the display file itself"},
         {"", 64, "usage: plumeview FILE"},
         {"a b", 64, "usage: plumeview FILE"},
+        {"--html - " + dir.file("plume.ans") + " extra", 64, "usage: plumeview FILE"},
+        {"--fragment - " + dir.file("plume.ans"), 64, "usage: plumeview FILE"},
     };
+    ASSERT_EQ(::symlink(dir.file("plume.ans").c_str(), dir.file("link").c_str()), 0);
+    const std::string display = read_file_bytes(dir.file("plume.ans"));
     for (const Case& c : cases) {
         EXPECT_EQ(shell(view + c.arguments + " >/dev/null 2>" + dir.file("err")), c.exit_code) << c.arguments;
         EXPECT_NE(read_file_bytes(dir.file("err")).find(c.error), std::string::npos)
             << read_file_bytes(dir.file("err"));
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), display) << c.arguments;
     }
     EXPECT_EQ(shell(view + "--version | grep -qx 'plumeview 2.20'"), 0);
+    // The page to a file, and the fragment to standard output.
+    const TextScreen screen = view_display(display);
+    EXPECT_EQ(shell(view + "--html " + dir.file("p.html") + " " + dir.file("plume.ans")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("p.html")), screen_as_html(screen, HtmlForm::Page));
+    EXPECT_EQ(shell(view + "--html --fragment - " + dir.file("plume.ans") + " >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), screen_as_html(screen, HtmlForm::Fragment));
 }
 
 }  // namespace

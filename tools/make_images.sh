@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The pictures of the README, made anew: the four colour schemes of the ANSI
-# display (plume on one example thought, rendered by plumeview --png) and
+# display (plume on one example thought, rendered by plumeview --png), the
+# web page of the first (plumeview --html, in headless Chromium) and
 # plumecfg's main screen and editor.
 #   make_images.sh BUILD_DIR
 set -euo pipefail
@@ -19,7 +20,10 @@ for scheme in white blue red purple; do
     printf 'plume.ans\r\nplume.asc\r\nNONE\r\n%s\r\n' "$number" > "$work/PLUME.CFG"
     (cd "$work" && setsid "$build/plume" < /dev/null > /dev/null)
     "$build/plumeview" --png "$images/scheme-$scheme.png" "$work/plume.ans"
+    [ "$scheme" = white ] && "$build/plumeview" --html "$work/page.html" "$work/plume.ans"
     number=$((number + 1))
 done
+chromium-headless-shell --no-sandbox --hide-scrollbars --force-device-scale-factor=1 --window-size=851,322 \
+    --screenshot="$images/web-page.png" "file://$work/page.html" > /dev/null 2>&1
 "$build/tests/screen_images" "$images/plumecfg-menu.png" "$images/plumecfg-editor.png"
 ls "$images"

@@ -38,6 +38,23 @@ void drop_start_code_at(std::string& bytes, std::size_t start) {
     }
 }
 
+}  // namespace
+
+std::string strip_bbs_codes(std::string_view display) {
+    // Where the codes stand is known: so only there are lines taken out.
+    std::string stripped(display);
+    const bool ansi = stripped.rfind(" \r\n", 0) == 0;
+    drop_start_code_at(stripped, ansi ? 3 : 0);
+    if (stripped.size() >= kLineEnd.size() && stripped.compare(stripped.size() - 2, 2, kLineEnd) == 0) {
+        const std::size_t previous = stripped.rfind(kLineEnd, stripped.size() - 3);
+        const std::size_t start = previous == std::string::npos ? 0 : previous + kLineEnd.size();
+        if (is_end_code(std::string_view(stripped).substr(start, stripped.size() - 2 - start))) {
+            stripped.erase(start);
+        }
+    }
+    return stripped;
+}
+
 int last_shown_row(const TextScreen& screen) {
     for (int row = kScreenRows; row >= 1; --row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
@@ -57,23 +74,6 @@ int last_shown_column(const TextScreen& screen, int row, bool colors_count) {
         }
     }
     return 0;
-}
-
-}  // namespace
-
-std::string strip_bbs_codes(std::string_view display) {
-    // Where the codes stand is known: so only there are lines taken out.
-    std::string stripped(display);
-    const bool ansi = stripped.rfind(" \r\n", 0) == 0;
-    drop_start_code_at(stripped, ansi ? 3 : 0);
-    if (stripped.size() >= kLineEnd.size() && stripped.compare(stripped.size() - 2, 2, kLineEnd) == 0) {
-        const std::size_t previous = stripped.rfind(kLineEnd, stripped.size() - 3);
-        const std::size_t start = previous == std::string::npos ? 0 : previous + kLineEnd.size();
-        if (is_end_code(std::string_view(stripped).substr(start, stripped.size() - 2 - start))) {
-            stripped.erase(start);
-        }
-    }
-    return stripped;
 }
 
 bool looks_like_display(std::string_view bytes) {
@@ -120,25 +120,6 @@ std::string screen_as_text(const TextScreen& screen) {
         out += '\n';
     }
     return out;
-}
-
-std::string screen_for_pc(const TextScreen& screen) {
-    std::string out;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        out += cursor_position_sequence(1, row);
-        std::uint8_t attribute = 0xFF;
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell cell = read_cell(screen, column, row);
-            if (cell.attribute != attribute) {
-                attribute = cell.attribute;
-                out += pc_colors_sequence(pc::text_color_of(attribute), pc::background_of(attribute),
-                                          pc::is_blinking(attribute));
-            }
-            // A control byte is a glyph on the PC screen, never a control.
-            out.push_back(is_control_byte(cell.character) ? ' ' : static_cast<char>(cell.character));
-        }
-    }
-    return out + std::string(terminal_control(TerminalControl::ResetAttributes));
 }
 
 }  // namespace plume

@@ -1,7 +1,7 @@
 // A display file of plume as a caller sees it: the BBS package's codes
 // left out (the package acts on them; a caller never sees them), the rest
 // drawn into the 80x25 screen model, and that screen written out again for
-// a terminal, as plain text, or for a PC art renderer.
+// a terminal or as plain text.
 #pragma once
 
 #include <string>
@@ -25,14 +25,17 @@ bool looks_like_display(std::string_view bytes);
 // The screen as the display draws it.
 TextScreen view_display(std::string_view display);
 
+// The last row that is not blank, 0 for a blank screen; and of a row, the
+// last column that is not a plain blank (with `colors_count`, a blank in
+// other colours than the screen's own counts too).
+int last_shown_row(const TextScreen& screen);
+int last_shown_column(const TextScreen& screen, int row, bool colors_count);
+
 // For a UTF-8 terminal: the rows down to the last that is not blank, each
 // cut after its last cell that is not a plain blank, in their colours
 // (bright as bright), line wrap off while they are written.
 std::string screen_for_terminal(const TextScreen& screen);
 // Plain UTF-8 text of the same rows, trailing blanks cut.
 std::string screen_as_text(const TextScreen& screen);
-// Every cell of all 25 rows in code page 437, each row placed by the
-// cursor, in the colours of a PC's ANSI driver: for an art renderer.
-std::string screen_for_pc(const TextScreen& screen);
 
 }  // namespace plume

@@ -12,6 +12,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "support/product_version.h"
 #include "tools/plumeview/display_view.h"
+#include "tools/plumeview/html_render.h"
 #include "tools/plumeview/png_render.h"
 
 namespace plume {
@@ -19,13 +20,19 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: plumeview FILE\n"
-    "       plumeview --png OUT.png FILE\n";
+    "       plumeview --png OUT.png FILE\n"
+    "       plumeview --html [--fragment] OUT.html FILE\n";
 
 constexpr std::string_view kHelp =
     "Shows a display file that plume wrote (ANSI or ASCII) as a caller's terminal\n"
     "shows it: the BBS package's codes left out, the rest drawn in 80x25 cells.\n"
     "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
-    "picture in the PC's 8x16 font. See plumeview(1).\n";
+    "picture in the PC's 8x16 font; with --html as a web page of text that loads\n"
+    "nothing (--fragment: the block alone, for a page that includes it; OUT - for\n"
+    "standard output). See plumeview(1).\n";
+
+// An output name that means standard output.
+constexpr std::string_view kStandardOutputName = "-";
 
 struct Streams {
     FdOutputStream out{STDOUT_FILENO, StreamText::Raw};
@@ -75,6 +82,24 @@ int show(Streams& io, FileSystem& files, const std::string& name) {
     return EX_OK;
 }
 
+// A rendering of the display, written complete or not at all, and never
+// over the display itself.
+int write_rendering(Streams& io, FileSystem& files, const std::string& out, const std::string& name,
+                    const std::string& rendering) {
+    if (files.same_file(out, name)) {
+        return complain(io, EX_CANTCREAT, out + ": is the display file itself; nothing written");
+    }
+    int error = 0;
+    std::unique_ptr<OutputFile> file = files.create_output(out, error);
+    if (!file) {
+        return complain(io, EX_CANTCREAT, out + ": " + error_text(error));
+    }
+    if (!file->write(rendering, error) || !file->commit(error)) {
+        return complain(io, EX_IOERR, out + ": cannot write: " + error_text(error));
+    }
+    return EX_OK;
+}
+
 int write_png(Streams& io, FileSystem& files, const std::string& out, const std::string& name) {
     std::string bytes;
     if (const int status = read_display(io, files, name, bytes); status != EX_OK) {
@@ -85,13 +110,21 @@ int write_png(Streams& io, FileSystem& files, const std::string& out, const std:
     if (!render_png(view_display(bytes), png, problem)) {
         return complain(io, EX_SOFTWARE, problem);
     }
-    int error = 0;
-    std::unique_ptr<OutputFile> file = files.create_output(out, error);
-    if (!file) {
-        return complain(io, EX_CANTCREAT, out + ": " + error_text(error));
+    return write_rendering(io, files, out, name, png);
+}
+
+int write_html(Streams& io, FileSystem& files, const std::string& out, const std::string& name, HtmlForm form) {
+    std::string bytes;
+    if (const int status = read_display(io, files, name, bytes); status != EX_OK) {
+        return status;
     }
-    if (!file->write(png, error) || !file->commit(error)) {
-        return complain(io, EX_IOERR, out + ": cannot write: " + error_text(error));
+    const std::string html = screen_as_html(view_display(bytes), form);
+    if (out != kStandardOutputName) {
+        return write_rendering(io, files, out, name, html);
+    }
+    int error = 0;
+    if (!io.out.write(html, error)) {
+        return complain(io, EX_IOERR, "standard output: " + error_text(error));
     }
     return EX_OK;
 }
@@ -114,6 +147,12 @@ int run(const std::vector<std::string>& args) {
     }
     if (args.size() == 3 && args[0] == "--png") {
         return write_png(io, files, args[1], args[2]);
+    }
+    if (args.size() == 3 && args[0] == "--html") {
+        return write_html(io, files, args[1], args[2], HtmlForm::Page);
+    }
+    if (args.size() == 4 && args[0] == "--html" && args[1] == "--fragment") {
+        return write_html(io, files, args[2], args[3], HtmlForm::Fragment);
     }
     io.err.write(kUsage, ignored);
     return EX_USAGE;

@@ -5,29 +5,71 @@
 
 #include <ansilove.h>
 
-#include "tools/plumeview/display_view.h"
+#include <cerrno>
+#include <cstring>
+
+#include "platform/pc_colors.h"
+#include "tools/plumeview/pc_palette.h"
 
 namespace plume {
 namespace {
 
-constexpr std::int16_t kColumns = 80;
-constexpr std::uint8_t kGlyphBits = 8;  // 8 pixels a column, as the PC font is drawn
+// The screen goes to libansilove as an XBin picture: every cell's byte and
+// attribute as they are, and the palette in its header, so that the PNG
+// has the colours of the one palette. Layout of the header:
+// "XBIN" 0x1A, width and height (16-bit, little end first), the font's
+// height, the flags; then the palette, 16 times red, green and blue of 6
+// bits; then a character and an attribute for each cell.
+constexpr std::string_view kXbinId = "XBIN\x1A";
+constexpr std::uint8_t kXbinFontHeight = 16;
+constexpr std::uint8_t kXbinHasPalette = 0x01;
+constexpr int kXbinColorShift = 2;  // 8 bits a colour to the format's 6
 
-// libansilove reads a file: the screen goes to one in memory, which no
+void append_16_bits(std::string& out, int value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+std::string xbin_of(const TextScreen& screen) {
+    std::string out(kXbinId);
+    append_16_bits(out, kScreenColumns);
+    append_16_bits(out, kScreenRows);
+    out.push_back(static_cast<char>(kXbinFontHeight));
+    out.push_back(static_cast<char>(kXbinHasPalette));
+    for (const Rgb& color : kPcPalette) {
+        for (std::uint8_t part : {color.red, color.green, color.blue}) {
+            out.push_back(static_cast<char>(part >> kXbinColorShift));
+        }
+    }
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell cell = read_cell(screen, column, row);
+            out.push_back(static_cast<char>(cell.character));
+            // A still picture does not blink.
+            out.push_back(static_cast<char>(cell.attribute & ~pc::kBlinkBit));
+        }
+    }
+    return out;
+}
+
+// libansilove reads a file: the picture goes to one in memory, which no
 // other program can see and nothing has to remove.
-bool load_screen(ansilove_ctx& context, const std::string& bytes, std::string& problem) {
+bool load_picture(ansilove_ctx& context, const std::string& bytes, std::string& problem) {
     const int fd = ::memfd_create("plumeview", MFD_CLOEXEC);
     if (fd < 0) {
-        problem = "cannot make a file in memory";
+        problem = std::string("cannot make a file in memory: ") + std::strerror(errno);
         return false;
     }
     bool loaded = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    loaded = loaded && ansilove_loadfile(&context, path.c_str()) == 0;
-    ::close(fd);
     if (!loaded) {
-        problem = "cannot hand the screen to libansilove";
+        problem = std::string("cannot write the picture to memory: ") + std::strerror(errno);
     }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (loaded && ansilove_loadfile(&context, path.c_str()) != 0) {
+        problem = std::string("libansilove: ") + ansilove_error(&context);
+        loaded = false;
+    }
+    ::close(fd);
     return loaded;
 }
 
@@ -40,11 +82,8 @@ bool render_png(const TextScreen& screen, std::string& png, std::string& problem
         problem = "libansilove did not start";
         return false;
     }
-    options.columns = kColumns;
-    options.font = ANSILOVE_FONT_CP437;
-    options.bits = kGlyphBits;
-    bool rendered = load_screen(context, screen_for_pc(screen), problem);
-    if (rendered && ansilove_ansi(&context, &options) != 0) {
+    bool rendered = load_picture(context, xbin_of(screen), problem);
+    if (rendered && ansilove_xbin(&context, &options) != 0) {
         problem = std::string("libansilove: ") + ansilove_error(&context);
         rendered = false;
     }
