@@ -5,8 +5,15 @@
 namespace plume {
 
 std::string error_text(int error) {
-    if (error == kErrorNotRegularFile) {
-        return "not a regular file";
+    switch (error) {
+        case kErrorNotRegularFile:
+            return "not a regular file";
+        case kErrorTooLarge:
+            return "too large for a file of its kind";
+        case kErrorBusy:
+            return "another run is rewriting it";
+        default:
+            break;
     }
     return std::strerror(error);
 }

@@ -25,6 +25,10 @@ enum class NameMatching {
 // The error of an input that is neither a regular file nor a directory (a
 // FIFO, a device, a socket); it lies outside the errno values.
 inline constexpr int kErrorNotRegularFile = -1;
+// An input larger than any file of its kind (a PLUME.CFG over its limit).
+inline constexpr int kErrorTooLarge = -2;
+// A file that another run is rewriting in place, for longer than a run waits.
+inline constexpr int kErrorBusy = -3;
 
 // What an error number means, for a message.
 std::string error_text(int error);

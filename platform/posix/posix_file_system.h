@@ -2,10 +2,15 @@
 //
 // Output to a regular file (or to a name that does not exist yet) goes to a
 // temporary file in the same directory, which is renamed over the target
-// when it is complete, keeping the old file's mode. A symbolic link is
-// followed, so its target is replaced, not the link. A device, a FIFO or
-// any other special file is written in place, as is a regular file whose
-// directory allows no temporary file.
+// when it is complete, keeping the old file's mode (replacing_output.h). A
+// symbolic link is followed, so its target is replaced, not the link. A
+// device, a FIFO or any other special file is written in place
+// (device_output.h), and a regular file that cannot be renamed over (its
+// folder allows no new file, or is a shared sticky folder and the file
+// another user's) is rewritten in place (rewriting_output.h).
+//
+// Every operating system call goes through a SystemCalls record, so that a
+// test can make any of them fail.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,12 +18,15 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/posix/system_calls.h"
 
 namespace plume {
 
 class PosixFileSystem final : public FileSystem {
 public:
-    explicit PosixFileSystem(NameMatching matching = NameMatching::IgnoringCase) : matching_(matching) {}
+    explicit PosixFileSystem(NameMatching matching = NameMatching::IgnoringCase,
+                             const SystemCalls& calls = real_system_calls())
+        : matching_(matching), calls_(calls) {}
     bool exists(std::string_view name) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
@@ -37,6 +45,7 @@ private:
     bool find_output_target(std::string_view name, OutputTarget& target, int& error) const;
 
     NameMatching matching_;
+    const SystemCalls& calls_;
 };
 
 }  // namespace plume

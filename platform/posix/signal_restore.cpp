@@ -17,6 +17,11 @@ constexpr std::array<int, 21> kEndingSignals = {
     SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
 };
 
+// Of those, the ones sent from outside, which a write may hold back.
+constexpr std::array<int, 13> kOutsideSignals = {
+    SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+};
+
 // What the handler needs, set before it may run. A signal handler can
 // reach nothing else.
 char g_bytes[256];
@@ -114,6 +119,19 @@ void guard_temporary_file(std::string_view path) {
 void release_temporary_file() {
     g_guarded = 0;
     remove_handlers_when_idle();
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kOutsideSignals) {
+        sigaddset(&held, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace plume

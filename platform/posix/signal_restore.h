@@ -11,6 +11,7 @@
 // armed or guarded, the dispositions that were replaced are put back.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -32,5 +33,21 @@ void disarm_signal_restore();
 // while it is guarded; at most 4095 bytes of path.
 void guard_temporary_file(std::string_view path);
 void release_temporary_file();
+
+// Holds back, while it lives, the signals that end a program from outside
+// (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1 and the like): a
+// write that must not be torn finishes first, and such a signal acts as
+// soon as it is over. Signals of a fault (SIGSEGV and the like) are never
+// held.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
 
 }  // namespace plume

@@ -1,0 +1,119 @@
+#include "platform/posix/file_io.h"
+
+#include <cerrno>
+
+namespace plume {
+namespace {
+
+constexpr int kMaxSymlinkHops = 40;
+
+}  // namespace
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool follow_links(const SystemCalls& calls, std::string& path, bool& exists, struct stat& status, int& error) {
+    for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
+        if (calls.lstat(path.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                error = errno;
+                return false;
+            }
+            exists = false;
+            return true;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            exists = true;
+            return true;
+        }
+        // A link's size is its target's length; PATH_MAX bounds both.
+        std::string target(4096, '\0');
+        const ssize_t length = calls.readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            error = errno;
+            return false;
+        }
+        if (static_cast<std::size_t>(length) >= target.size()) {
+            error = ENAMETOOLONG;
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty() || target.front() != '/') {
+            target.insert(0, directory_of(path) + "/");
+        }
+        path = std::move(target);
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool write_all(const SystemCalls& calls, int fd, std::string_view bytes, int& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool write_all_at(const SystemCalls& calls, int fd, std::string_view bytes, std::uint64_t offset, int& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            calls.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool read_at(const SystemCalls& calls, int fd, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got,
+             int& error) {
+    got = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (got < count) {
+        const ssize_t n = calls.pread(fd, out + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+mode_t creation_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace plume

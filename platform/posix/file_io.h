@@ -1,0 +1,33 @@
+// The small steps every way of writing a file shares: names split at their
+// last slash, symbolic links followed, and whole writes and reads that go
+// on after a signal or a short count.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/system_calls.h"
+
+namespace plume {
+
+std::string directory_of(const std::string& path);
+std::string base_name_of(const std::string& path);
+
+// Follows symbolic links to the name that a write would reach. `exists`
+// tells whether that name exists; `status` is its status then.
+bool follow_links(const SystemCalls& calls, std::string& path, bool& exists, struct stat& status, int& error);
+
+// All of the bytes, at the file's position or at `offset`.
+bool write_all(const SystemCalls& calls, int fd, std::string_view bytes, int& error);
+bool write_all_at(const SystemCalls& calls, int fd, std::string_view bytes, std::uint64_t offset, int& error);
+// Up to `count` bytes at `offset`; `got` falls short only at the file's end.
+bool read_at(const SystemCalls& calls, int fd, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got,
+             int& error);
+
+// What a new file's mode is under the process's umask.
+mode_t creation_mode();
+
+}  // namespace plume

@@ -1,0 +1,137 @@
+#include "platform/posix/rewriting_output.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/posix/file_descriptor.h"
+#include "platform/posix/file_io.h"
+#include "platform/posix/signal_restore.h"
+#include "platform/posix/sleep.h"
+
+namespace plume {
+namespace {
+
+// Twenty to fifty nodes may rewrite one display at logon; each takes
+// about a millisecond.
+constexpr int kLockWaitMs = 3000;
+constexpr int kLockRetryMs = 10;
+
+// Fails, changing nothing, where the new size is beyond the file-size
+// limit or the disk has no room for it.
+bool make_room(const SystemCalls& calls, int fd, std::size_t size, int& error) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        error = EFBIG;
+        return false;
+    }
+    if (size > 0 && calls.fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool lock_for_rewrite(const SystemCalls& calls, int fd, int& error) {
+    for (int waited = 0;; waited += kLockRetryMs) {
+        if (calls.flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            error = errno;
+            return false;
+        }
+        if (waited >= kLockWaitMs) {
+            error = kErrorBusy;
+            return false;
+        }
+        sleep_milliseconds(kLockRetryMs);
+    }
+}
+
+class RewritingOutput final : public OutputFile {
+public:
+    RewritingOutput(const SystemCalls& calls, FileDescriptor fd) : calls_(calls), fd_(std::move(fd)) {}
+
+    bool write(std::string_view bytes, int&) override {
+        bytes_.append(bytes);
+        return true;
+    }
+
+    bool commit(int& error) override {
+        struct stat status {};
+        if (calls_.fstat(fd_.get(), &status) != 0) {
+            error = errno;
+            return false;
+        }
+        const auto old_size = static_cast<std::uint64_t>(status.st_size);
+        std::string overwritten(static_cast<std::size_t>(std::min<std::uint64_t>(old_size, bytes_.size())), '\0');
+        std::size_t got = 0;
+        if (!read_at(calls_, fd_.get(), 0, overwritten.data(), overwritten.size(), got, error)) {
+            return false;
+        }
+        overwritten.resize(got);
+        if (!make_room(calls_, fd_.get(), bytes_.size(), error)) {
+            return false;
+        }
+        const EndingSignalsHeld held;
+        if (!write_all_at(calls_, fd_.get(), bytes_, 0, error) ||
+            !cut_to(static_cast<std::uint64_t>(bytes_.size()), error)) {
+            put_back(overwritten, old_size);
+            return false;
+        }
+        if (calls_.fsync(fd_.get()) != 0) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool cut_to(std::uint64_t size, int& error) {
+        if (calls_.ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+
+    // The old bytes that the new ones overwrote, and the old length: the
+    // tail beyond the new bytes was never touched.
+    void put_back(const std::string& overwritten, std::uint64_t old_size) {
+        int ignored = 0;
+        write_all_at(calls_, fd_.get(), overwritten, 0, ignored);
+        cut_to(old_size, ignored);
+    }
+
+    const SystemCalls& calls_;
+    FileDescriptor fd_;
+    std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const std::string& path, bool exists,
+                                                  int& error) {
+    // An existing file is opened without O_CREAT, which a shared sticky
+    // folder refuses for another user's file (fs.protected_regular).
+    const int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | (exists ? 0 : O_CREAT);
+    FileDescriptor fd(calls, calls.open(path.c_str(), flags, 0666));
+    if (!fd.is_open()) {
+        error = errno;
+        return nullptr;
+    }
+    if (!lock_for_rewrite(calls, fd.get(), error)) {
+        return nullptr;
+    }
+    return std::make_unique<RewritingOutput>(calls, std::move(fd));
+}
+
+}  // namespace plume

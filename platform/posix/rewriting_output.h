@@ -1,0 +1,25 @@
+// A regular file in a folder that allows no new file (or whose rename is
+// refused): the one case that cannot be replaced whole, so the target
+// itself is rewritten. Only one run at a time rewrites a file: the target
+// is locked from the open until the output ends, and a run that cannot
+// have the lock within a few seconds gives up with kErrorBusy.
+//
+// The new bytes are kept until the commit; then room is made for them,
+// they are written over the old ones from the start and the file is cut
+// to their length, with the signals that end a program held back, so that
+// the file is the old content or the new, never a mix. Only the old bytes
+// that the new ones overwrite are kept, to be put back if a write fails.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/posix/system_calls.h"
+
+namespace plume {
+
+std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const std::string& path, bool exists,
+                                                  int& error);
+
+}  // namespace plume

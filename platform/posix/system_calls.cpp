@@ -1,0 +1,36 @@
+#include "platform/posix/system_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace plume {
+
+const SystemCalls& real_system_calls() {
+    static constexpr SystemCalls kReal{
+        .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        .close = ::close,
+        .write = ::write,
+        .pread = ::pread,
+        .pwrite = ::pwrite,
+        .fstat = ::fstat,
+        .lstat = ::lstat,
+        .stat = ::stat,
+        .readlink = ::readlink,
+        .access = ::access,
+        .fsync = ::fsync,
+        .ftruncate = ::ftruncate,
+        .fallocate = ::fallocate,
+        .fchmod = ::fchmod,
+        .fchown = ::fchown,
+        .linkat = ::linkat,
+        .rename = std::rename,
+        .unlink = ::unlink,
+        .flock = ::flock,
+    };
+    return kReal;
+}
+
+}  // namespace plume

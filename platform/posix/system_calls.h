@@ -1,0 +1,38 @@
+// The operating system calls of the file system, as one record of function
+// pointers: the real ones for the programs, and in a test any of them made
+// to fail or watched in their order, the way a database tests its I/O layer
+// by injecting faults.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace plume {
+
+struct SystemCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    int (*close)(int fd);
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    ssize_t (*pread)(int fd, void* data, std::size_t size, off_t offset);
+    ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
+    int (*fstat)(int fd, struct stat* status);
+    int (*lstat)(const char* path, struct stat* status);
+    int (*stat)(const char* path, struct stat* status);
+    ssize_t (*readlink)(const char* path, char* buffer, std::size_t size);
+    int (*access)(const char* path, int mode);
+    int (*fsync)(int fd);
+    int (*ftruncate)(int fd, off_t size);
+    int (*fallocate)(int fd, int mode, off_t offset, off_t size);
+    int (*fchmod)(int fd, mode_t mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
+    int (*linkat)(int from_directory, const char* from, int to_directory, const char* to, int flags);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+    int (*flock)(int fd, int operation);
+};
+
+const SystemCalls& real_system_calls();
+
+}  // namespace plume
