@@ -1,8 +1,10 @@
 #include "platform/posix/signal_restore.h"
 
-#include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
@@ -95,6 +97,49 @@ TEST(SignalRestore, AGuardedTemporaryFileGoesWithTheSignal) {
     });
     ASSERT_TRUE(WIFSIGNALED(end.status));
     EXPECT_EQ(WTERMSIG(end.status), SIGTERM);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << path << " is still there";
+    ::unlink(path.c_str());
+}
+
+// The terminal's mode comes back with the signal, as it was when armed.
+TEST(SignalRestore, TheTerminalModeComesBackWithTheSignal) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios saved{};
+    ASSERT_EQ(::tcgetattr(slave, &saved), 0);
+    ASSERT_NE(saved.c_lflag & ECHO, 0u);
+    const ChildEnd end = run_child([&](int fd) {
+        arm_signal_restore(SignalRestore{.output_fd = fd, .bytes = "", .mode_fd = slave, .mode = &saved});
+        termios raw = saved;
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        std::raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    termios now{};
+    ASSERT_EQ(::tcgetattr(slave, &now), 0);
+    EXPECT_NE(now.c_lflag & ECHO, 0u);
+    EXPECT_NE(now.c_lflag & ICANON, 0u);
+    ::close(slave);
+    ::close(master);
+}
+
+// Disarming the terminal's restore keeps the handlers while a temporary
+// file is still guarded.
+TEST(SignalRestore, AGuardedFileKeepsTheHandlersWhenTheRestoreIsDisarmed) {
+    char pattern[] = "/tmp/plume-guard-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string path = pattern;
+    const ChildEnd end = run_child([&path](int out) {
+        guard_temporary_file(path);
+        arm_signal_restore(SignalRestore{.output_fd = out, .bytes = "x"});
+        disarm_signal_restore();
+        std::raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(end.status));
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << path << " is still there";
     ::unlink(path.c_str());
 }

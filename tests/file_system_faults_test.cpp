@@ -1,0 +1,399 @@
+// The file system's guarantees, through its seam: every operating system
+// call watched in order, and any one of them made to fail, so that each
+// guarantee turns a test red when the code that keeps it is gone.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "test_support.h"
+
+namespace plume {
+namespace {
+
+using test::list_dir;
+using test::read_file_bytes;
+using test::ScratchDir;
+using test::write_file_bytes;
+
+constexpr uid_t kNobody = 65534;
+
+// What the watched calls do: each call's name goes to the log, and the
+// call named in `fail` fails with `error` on its `nth` time. A pwrite
+// named in `partial` writes half its bytes, then raises `signal_after`
+// (0: none) before it returns.
+struct Watch {
+    std::vector<std::string> log;
+    std::string fail;
+    int error = 0;
+    int nth = 1;
+    int seen = 0;
+    bool partial = false;
+    int signal_after = 0;
+    std::size_t bytes_read = 0;
+};
+Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
+
+bool fails(const char* name) {
+    g_watch.log.emplace_back(name);
+    if (g_watch.fail == name && ++g_watch.seen == g_watch.nth) {
+        errno = g_watch.error;
+        return true;
+    }
+    return false;
+}
+
+const char* open_kind(int flags) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        return "open unnamed";
+    }
+    return (flags & O_EXCL) != 0 ? "open named" : "open";
+}
+
+SystemCalls watched_calls() {
+    SystemCalls calls = real_system_calls();
+    calls.open = [](const char* path, int flags, mode_t mode) {
+        return fails(open_kind(flags)) ? -1 : ::open(path, flags, mode);
+    };
+    calls.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        return fails("write") ? -1 : ::write(fd, data, size);
+    };
+    calls.pread = [](int fd, void* data, std::size_t size, off_t offset) -> ssize_t {
+        if (fails("pread")) {
+            return -1;
+        }
+        const ssize_t n = ::pread(fd, data, size, offset);
+        g_watch.bytes_read += n > 0 ? static_cast<std::size_t>(n) : 0;
+        return n;
+    };
+    calls.pwrite = [](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+        if (fails("pwrite")) {
+            return -1;
+        }
+        if (g_watch.partial && size > 1) {
+            g_watch.partial = false;
+            const ssize_t n = ::pwrite(fd, data, size / 2, offset);
+            if (g_watch.signal_after != 0) {
+                std::raise(g_watch.signal_after);
+            }
+            return n;
+        }
+        return ::pwrite(fd, data, size, offset);
+    };
+    calls.fsync = [](int fd) { return fails("fsync") ? -1 : ::fsync(fd); };
+    calls.ftruncate = [](int fd, off_t size) { return fails("ftruncate") ? -1 : ::ftruncate(fd, size); };
+    calls.fallocate = [](int fd, int mode, off_t offset, off_t size) {
+        return fails("fallocate") ? -1 : ::fallocate(fd, mode, offset, size);
+    };
+    calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+        return fails("linkat") ? -1 : ::linkat(from_dir, from, to_dir, to, flags);
+    };
+    calls.rename = [](const char* from, const char* to) { return fails("rename") ? -1 : ::rename(from, to); };
+    calls.close = [](int fd) { return fails("close") ? -1 : ::close(fd); };
+    calls.unlink = [](const char* path) { return fails("unlink") ? -1 : ::unlink(path); };
+    return calls;
+}
+
+const SystemCalls kWatched = watched_calls();
+
+void watch(Watch watch = {}) {
+    g_watch = std::move(watch);
+}
+
+bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
+    auto file = files.create_output(name, error);
+    return file && file->write(bytes, error) && file->commit(error);
+}
+
+std::size_t position_in_log(const std::string& call) {
+    return static_cast<std::size_t>(std::find(g_watch.log.begin(), g_watch.log.end(), call) - g_watch.log.begin());
+}
+
+// The two ways a new file is made beside the target: unnamed until it is
+// complete, or named from the start where the file system has no unnamed
+// files. Any step that fails leaves the old file and nothing beside it.
+TEST(FileSystemFaults, AReplacementThatFailsAnywhereLeavesTheOldFileAlone) {
+    struct Case {
+        const char* fail;
+        int nth;
+    };
+    const Case cases[] = {{"write", 1}, {"fsync", 1}, {"linkat", 1}, {"close", 1}, {"rename", 1}};
+    for (const bool named : {false, true}) {
+        for (const Case& c : cases) {
+            if (named && std::string(c.fail) == "linkat") {
+                continue;  // a named file needs no link
+            }
+            const std::string what = std::string(named ? "named: " : "unnamed: ") + c.fail;
+            ScratchDir dir;
+            write_file_bytes(dir.file("plume.ans"), "old");
+            PosixFileSystem files(NameMatching::Exact, kWatched);
+            Watch w{.fail = c.fail, .error = EIO, .nth = c.nth};
+            if (named) {
+                w.fail = "open unnamed";
+                w.error = EOPNOTSUPP;
+            }
+            watch(w);
+            int error = 0;
+            auto file = files.create_output(dir.file("plume.ans"), error);
+            ASSERT_TRUE(file) << what;
+            g_watch.fail = c.fail;
+            g_watch.error = EIO;
+            g_watch.seen = 0;
+            EXPECT_FALSE(file->write(std::string(5000, 'n'), error) && file->commit(error)) << what;
+            EXPECT_EQ(error, EIO) << what;
+            file.reset();
+            EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old") << what;
+            EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
+        }
+    }
+}
+
+// Durable before it is visible: the new file reaches the disk before it
+// takes the old one's name.
+TEST(FileSystemFaults, TheNewFileIsSyncedBeforeTheRename) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch();
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error;
+    ASSERT_LT(position_in_log("rename"), g_watch.log.size());
+    EXPECT_LT(position_in_log("fsync"), position_in_log("rename"));
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+}
+
+// Each flush starts the buffer anew: blocks that cross its size come out
+// once each, in order.
+TEST(FileSystemFaults, BufferedBlocksComeOutOnceEach) {
+    ScratchDir dir;
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch();
+    int error = 0;
+    auto file = files.create_output(dir.file("out"), error);
+    ASSERT_TRUE(file);
+    std::string expected;
+    for (char ch : {'a', 'b', 'c', 'd'}) {
+        const std::string block(3000, ch);
+        ASSERT_TRUE(file->write(block, error));
+        expected += block;
+    }
+    ASSERT_TRUE(file->commit(error));
+    EXPECT_EQ(read_file_bytes(dir.file("out")), expected);
+}
+
+// A folder that allows no new file: the target is rewritten in place.
+Watch in_place(Watch w = {}) {
+    if (w.fail.empty()) {
+        w.fail = "open unnamed";
+        w.error = EACCES;
+    }
+    return w;
+}
+
+struct RewriteCase {
+    const char* fail;
+    int error;
+    bool partial;
+};
+
+TEST(FileSystemFaults, AFailedRewriteInPlacePutsTheOldBytesBack) {
+    const RewriteCase cases[] = {
+        {"pwrite", EIO, false},     // nothing written
+        {"pwrite", ENOSPC, true},   // half written, then the disk is full
+        {"ftruncate", EIO, false},  // written, not cut
+        {"fallocate", ENOSPC, false},
+    };
+    for (const std::string& old : {std::string("old, and longer than the new bytes"), std::string("old")}) {
+        for (const RewriteCase& c : cases) {
+            const std::string what = std::string(c.fail) + (c.partial ? " part way" : "") + ", old of " +
+                                     std::to_string(old.size());
+            ScratchDir dir;
+            write_file_bytes(dir.file("plume.ans"), old);
+            PosixFileSystem files(NameMatching::Exact, kWatched);
+            watch(in_place());
+            int error = 0;
+            auto file = files.create_output(dir.file("plume.ans"), error);
+            ASSERT_TRUE(file) << what;
+            ASSERT_TRUE(file->write("the new display, eighteen", error));
+            g_watch.fail = c.fail;
+            g_watch.error = c.error;
+            g_watch.partial = c.partial;
+            g_watch.seen = 0;
+            if (c.partial) {
+                g_watch.fail = "pwrite";
+                g_watch.nth = 2;  // the first writes half
+            }
+            EXPECT_FALSE(file->commit(error)) << what;
+            EXPECT_EQ(error, c.error) << what;
+            file.reset();
+            EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), old) << what;
+            EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
+        }
+    }
+}
+
+// However large the old file, only the bytes the new ones overwrite are
+// read, and the rest goes at the commit.
+TEST(FileSystemFaults, ARewriteReadsOnlyWhatItOverwrites) {
+    ScratchDir dir;
+    {
+        FILE* sparse = std::fopen(dir.file("plume.ans").c_str(), "w");
+        ASSERT_NE(sparse, nullptr);
+        std::fputs("old", sparse);
+        std::fclose(sparse);
+    }
+    constexpr off_t kHuge = off_t{1} << 40;  // 1 TiB, sparse
+    if (::truncate(dir.file("plume.ans").c_str(), kHuge) != 0) {
+        GTEST_SKIP() << "this file system holds no sparse file of 1 TiB";
+    }
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(in_place());
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+    EXPECT_LE(g_watch.bytes_read, 3u);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+}
+
+// A child that runs `body` and ends with its answer, or by a signal.
+template <typename Body>
+int in_child(Body body, bool as_nobody = false) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (as_nobody && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(126);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A signal in the middle of the rewrite waits for its end: the file is
+// then the new content whole, never the new bytes over the old tail.
+TEST(FileSystemFaults, ASignalDuringARewriteActsAfterIt) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}) {
+        ScratchDir dir;
+        const std::string old(200, 'o');
+        write_file_bytes(dir.file("plume.ans"), old);
+        const std::string fresh(120, 'n');
+        const int end = in_child([&] {
+            std::signal(signal_number, SIG_DFL);
+            PosixFileSystem files(NameMatching::Exact, kWatched);
+            watch(in_place());
+            int error = 0;
+            auto file = files.create_output(dir.file("plume.ans"), error);
+            if (!file || !file->write(fresh, error)) {
+                return 2;
+            }
+            g_watch.partial = true;
+            g_watch.signal_after = signal_number;
+            return file->commit(error) ? 0 : 3;
+        });
+        EXPECT_EQ(end, 128 + signal_number) << signal_number;
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), fresh) << signal_number;
+    }
+}
+
+// Two rewrites of one file never meet: the second waits for the first,
+// and gives up after a bounded time with its reason.
+TEST(FileSystemFaults, OneRewriteOfAFileAtATime) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(in_place());
+    int error = 0;
+    auto first = files.create_output(dir.file("plume.ans"), error);
+    ASSERT_TRUE(first);
+    g_watch.seen = 0;
+    EXPECT_EQ(files.create_output(dir.file("plume.ans"), error), nullptr);
+    EXPECT_EQ(error, kErrorBusy);
+    EXPECT_EQ(error_text(error), "another run is rewriting it");
+    ASSERT_TRUE(first->write("first", error) && first->commit(error));
+    first.reset();
+    g_watch.seen = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "second", error)) << error_text(error);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "second");
+}
+
+// A named temporary file goes with a signal that ends the program.
+TEST(FileSystemFaults, ANamedTemporaryFileGoesWithASignal) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    const int end = in_child([&] {
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP});
+        int error = 0;
+        auto file = files.create_output(dir.file("plume.ans"), error);
+        if (!file || list_dir(dir.path()).size() != 2) {
+            return 2;  // the named file is there while it is written
+        }
+        std::raise(SIGTERM);
+        return 0;
+    });
+    EXPECT_EQ(end, 128 + SIGTERM);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old");
+}
+
+// Permission rules as an unprivileged user, where root would pass them by.
+TEST(FileSystemFaults, PermissionsBindAnUnprivilegedUser) {
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    write_file_bytes(dir.file("readonly.ans"), "kept");
+    ASSERT_EQ(::chmod(dir.file("readonly.ans").c_str(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.file("readonly.ans").c_str(), kNobody, kNobody), 0);
+    }
+    // A file its owner made read-only is not replaced behind its back.
+    const int refused = in_child(
+        [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            int error = 0;
+            return files.create_output(dir.file("readonly.ans"), error) == nullptr && error == EACCES ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("readonly.ans")), "kept");
+}
+
+// A shared sticky folder (mode 1777) lets a user write another user's
+// display but not rename over it: it is rewritten in place.
+TEST(FileSystemFaults, AnotherUsersDisplayInAStickyFolderIsRewrittenInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user needs root to make";
+    }
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    write_file_bytes(dir.file("plume.ans"), "old display of root");
+    ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+    const int end = in_child(
+        [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            int error = 0;
+            return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+}
+
+}  // namespace
+}  // namespace plume
