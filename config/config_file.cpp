@@ -19,11 +19,23 @@ Text value_of(const std::string& line, const ConfigReading& reading) {
 
 bool read_config(InputFile& file, const ConfigReading& reading, GeneratorConfig& config, int& error) {
     config = GeneratorConfig{};
+    std::uint64_t size = 0;
+    if (!file.size(size, error)) {
+        return false;
+    }
+    if (size > kMaxConfigBytes) {
+        error = kErrorTooLarge;
+        return false;
+    }
     Text* values[kValueCount] = {&config.ansi_file_name, &config.ascii_file_name, &config.bbs_code, &config.color_code};
     TextLineReader reader = make_text_line_reader(file);
     std::string line;
     for (int i = 0; i < reading.lines_read && !reader.at_end; ++i) {
         if (!read_text_line(reader, line, error)) {
+            return false;
+        }
+        if (reader.offset > kMaxConfigBytes) {
+            error = kErrorTooLarge;  // it grew while it was read
             return false;
         }
         if (i < kValueCount) {

@@ -4,6 +4,7 @@
 // rules; the setup program writes it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -30,9 +31,14 @@ inline constexpr ConfigReading kSetupReading{.file_name = "PLUME.CFG", .lines_re
 // The name the setup program writes.
 inline constexpr std::string_view kConfigFileName = kSetupReading.file_name;
 
+// A real PLUME.CFG is under 2 KiB (seven lines of at most 255
+// characters); a larger file is no configuration, and is not read.
+inline constexpr std::uint64_t kMaxConfigBytes = std::uint64_t{64} * 1024;
+
 // Reads an opened PLUME.CFG into four values that start empty; a value
 // past the end of the file stays empty. False with `error` set when a read
-// failed; the values read before it stand.
+// failed (kErrorTooLarge for a file over kMaxConfigBytes, which is not
+// read at all); the values read before it stand.
 bool read_config(InputFile& file, const ConfigReading& reading, GeneratorConfig& config, int& error);
 
 // The four values as CR LF lines, exactly as held (no trimming, letter

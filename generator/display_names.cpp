@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "generator/thought_database.h"
 #include "platform/cp437.h"
+#include "support/text_helpers.h"
 
 namespace plume {
 namespace {
@@ -32,22 +33,6 @@ std::optional<std::string> display_refusal(FileSystem& files, std::string_view n
         return "it is PLUME.DAT";
     }
     return std::nullopt;
-}
-
-std::string printable(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (char ch : name) {
-        const auto byte = static_cast<std::uint8_t>(ch);
-        if (is_control_byte(byte)) {
-            shown += "\\x";
-            shown.push_back(kHex[byte >> 4]);
-            shown.push_back(kHex[byte & 15]);
-        } else {
-            shown.push_back(ch);
-        }
-    }
-    return shown;
 }
 
 std::string shown_path(std::string_view directory, std::string path) {

@@ -21,10 +21,6 @@ std::string_view opened_name(const Text& name);
 // are never written over.
 std::optional<std::string> display_refusal(FileSystem& files, std::string_view name);
 
-// A name as a message may show it: control bytes written as \xNN, so that
-// none reaches a terminal or a mail.
-std::string printable(std::string_view name);
-
 // A resolved name as a message shows it: absolute (a relative one under
 // the current directory) and printable.
 std::string shown_path(std::string_view directory, std::string path);

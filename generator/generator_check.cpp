@@ -56,7 +56,8 @@ bool check_configuration(Check& check, GeneratorConfig& config) {
         return false;
     }
     if (!read_config(*file, kGeneratorReading, config, error)) {
-        fail(check, EX_IOERR, "PLUME.CFG: cannot read: " + error_text(error));
+        // Too large to be one is as unreadable as a file that cannot be opened.
+        fail(check, error == kErrorTooLarge ? EX_NOINPUT : EX_IOERR, "PLUME.CFG: cannot read: " + error_text(error));
         return false;
     }
     say(check, "PLUME.CFG: " + shown_path(check.p.directory, check.p.files.resolved_name(name)));

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/pc_colors.h"
 #include "support/console_helpers.h"
+#include "support/text_helpers.h"
 
 namespace plume {
 namespace {

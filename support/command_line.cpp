@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "support/product_version.h"
 
 namespace plume {
@@ -12,6 +13,17 @@ namespace {
 void say(OutputStream& stream, const std::string& text) {
     int ignored = 0;
     stream.write(text, ignored);
+}
+
+// The answer on standard output, or, where that cannot be written (a full
+// disk, a closed pipe), why not on standard error.
+int answer(const ProgramText& program, OutputStream& out, OutputStream& err, const std::string& text) {
+    int error = 0;
+    if (out.write(text, error)) {
+        return EX_OK;
+    }
+    say(err, std::string(program.name) + ": standard output: " + error_text(error) + "\n");
+    return EX_IOERR;
 }
 
 std::string usage_line(const ProgramText& program) {
@@ -32,12 +44,10 @@ std::optional<int> answer_command_line(std::span<const char* const> arguments, c
     }
     const std::string_view only = arguments.size() == 1 ? arguments[0] : "";
     if (only == "--help") {
-        say(out, usage_line(program) + "\n" + std::string(program.about));
-        return EX_OK;
+        return answer(program, out, err, usage_line(program) + "\n" + std::string(program.about));
     }
     if (only == "--version") {
-        say(out, std::string(program.name) + " " + std::string(kProductVersion) + "\n");
-        return EX_OK;
+        return answer(program, out, err, std::string(program.name) + " " + std::string(kProductVersion) + "\n");
     }
     say(err, usage_line(program));
     return EX_USAGE;

@@ -1,6 +1,32 @@
 #include "support/text_helpers.h"
 
 namespace plume {
+namespace {
+
+constexpr std::uint8_t kFirstC1Control = 0x80;
+constexpr std::uint8_t kLastC1Control = 0x9F;
+
+bool is_terminal_control(std::uint8_t byte) {
+    return byte < 32 || byte == 127 || (byte >= kFirstC1Control && byte <= kLastC1Control);
+}
+
+}  // namespace
+
+std::string printable(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char ch : name) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (is_terminal_control(byte)) {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        } else {
+            shown.push_back(ch);
+        }
+    }
+    return shown;
+}
 
 Text trim_leading_blanks(const Text& text) {
     std::string_view rest = text.view();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "support/short_string.h"
 
@@ -12,6 +14,12 @@ namespace plume {
 Text trim_leading_blanks(const Text& text);
 Text trim_trailing_blanks(const Text& text);
 Text upper_case_copy(const Text& text);
+// A name as a message on standard error may show it: every byte that a
+// terminal takes as a control (below 32, 127, and 128 to 159, the C1
+// controls such as CSI) written as \xNN, so that none reaches a terminal
+// or a mail.
+std::string printable(std::string_view name);
+
 // Exactly `width` characters: the text cut at the width, or filled up.
 Text pad_to_width(const Text& text, std::uint8_t width, char fill);
 

@@ -47,6 +47,25 @@ TEST(ReadGeneratorConfig, SmallFiles) {
     }
 }
 
+// A file over 64 KiB is no configuration: it is refused unread, however
+// it goes on (here: one line without an end, as a junk file would be).
+TEST(ReadConfig, AFileOverItsLimitIsRefusedUnread) {
+    for (const ConfigReading* reading : {&kGeneratorReading, &kSetupReading}) {
+        for (const std::uint64_t size : {kMaxConfigBytes, kMaxConfigBytes + 1}) {
+            MemoryFileSystem files;
+            files.add_file("PLUME.CFG", "a.ans\r\n" + std::string(size - 7, 'x'));
+            int error = 0;
+            auto file = files.open_input(reading->file_name, error);
+            ASSERT_TRUE(file);
+            GeneratorConfig config;
+            const bool read = read_config(*file, *reading, config, error);
+            EXPECT_EQ(read, size <= kMaxConfigBytes) << size;
+            EXPECT_EQ(read ? 0 : error, read ? 0 : kErrorTooLarge) << size;
+            EXPECT_EQ(config.ansi_file_name.to_string(), read ? "a.ans" : "") << size;
+        }
+    }
+}
+
 // As nano or vi save it: every value on its line, for both programs.
 TEST(ReadConfig, LinesEndedByLineFeedsAlone) {
     for (const ConfigReading* reading : {&kGeneratorReading, &kSetupReading}) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,12 +32,30 @@ using test::row_text;
 using test::ScratchDir;
 using test::write_file_bytes;
 
+// Past this size a file is known by its size and its first bytes: the
+// rows' large files are sparse, and reading them whole would cost seconds.
+constexpr std::uintmax_t kSnapshotWhole = 1 << 20;
+
+std::string fingerprint(const std::string& path) {
+    const std::uintmax_t size = fs::file_size(path);
+    if (size <= kSnapshotWhole) {
+        return read_file_bytes(path);
+    }
+    std::string head(4096, '\0');
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    head.resize(file != nullptr ? std::fread(head.data(), 1, head.size(), file) : 0);
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    return std::to_string(size) + " bytes: " + head;
+}
+
 // Every regular file under the folder with its bytes.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[fs::relative(entry.path(), dir).string()] = read_file_bytes(entry.path().string());
+            files[fs::relative(entry.path(), dir).string()] = fingerprint(entry.path().string());
         }
     }
     return files;
@@ -154,6 +173,18 @@ std::vector<Fault> faults() {
             .error = "PLUME.cfg: cannot open: Permission denied",
             .check_exit = 66,
             .check_says = "PLUME.CFG: cannot open: Permission denied",
+        },
+        {
+            .name = "PLUME.CFG of 2 GiB without a line end",
+            .make =
+                [](const std::string& d) {
+                    usual(d);
+                    ::truncate((d + "/PLUME.CFG").c_str(), off_t{2} << 30);
+                },
+            .exit_code = 74,
+            .exact_error = "plume: PLUME.cfg: cannot read: too large for a file of its kind\n",
+            .check_exit = 66,
+            .check_says = "PLUME.CFG: cannot read: too large for a file of its kind",
         },
         {
             .name = "PLUME.CFG a directory",
@@ -463,6 +494,8 @@ std::vector<Fault> faults() {
                     with_config(d, {"link.ans", "plume.asc", "PCB", "1"});
                     fs::create_directory(d + "/real");
                     write_file_bytes(d + "/real/target.ans", "old");
+                    ::chmod((d + "/real").c_str(), 0777);  // for the run as another user
+                    ::chmod((d + "/real/target.ans").c_str(), 0666);
                     fs::create_symlink("real/target.ans", d + "/link.ans");
                 },
             .row = 7,
@@ -551,16 +584,18 @@ void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
     EXPECT_EQ(list_dir(launch.dir), listing) << fault.name;
 }
 
-TEST(FaultMatrix, PlumeLosesNothing) {
+// Every row, with the runs as another user than root where `unprivileged`.
+void run_matrix(bool unprivileged) {
     const bool root = ::geteuid() == 0;
     // Every fault in a folder of its own, all at once: each run waits
     // seconds, and they do not meet.
     std::vector<Fault> all;
     for (Fault& fault : faults()) {
-        if (fault.needs_root && !root) {
+        if (fault.needs_root && (!root || unprivileged)) {
             std::cout << "skipped without root: " << fault.name << "\n";
             continue;
         }
+        fault.other_user = fault.other_user || unprivileged;
         all.push_back(std::move(fault));
     }
     std::vector<std::unique_ptr<ScratchDir>> scratches;
@@ -641,6 +676,19 @@ TEST(FaultMatrix, PlumeLosesNothing) {
             ::chmod((dir + "/ro").c_str(), 0755);
         }
     }
+}
+
+TEST(FaultMatrix, PlumeLosesNothing) {
+    run_matrix(false);
+}
+
+// Root passes by every permission: so every row once more as a user whom
+// the permissions bind, so that no rule holds only because root ran it.
+TEST(FaultMatrix, PlumeLosesNothingAsAnUnprivilegedUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the matrix above already ran as an unprivileged user";
+    }
+    run_matrix(true);
 }
 
 }  // namespace

@@ -106,6 +106,15 @@ TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
     }
     const std::string version = command_output(std::string(PLUMECFG_BINARY) + " --version </dev/null");
     EXPECT_EQ(version, "plumecfg 2.20\n");
+    // An answer that cannot reach standard output is told, and is exit 74.
+    for (const char* binary : {PLUME_BINARY, PLUMECFG_BINARY}) {
+        for (const char* option : {"--version", "--help"}) {
+            EXPECT_EQ(command_output(std::string(binary) + " " + option + " </dev/null 2>&1 >/dev/full; echo $?"),
+                      std::string(std::filesystem::path(binary).filename()) +
+                          ": standard output: No space left on device\n74\n")
+                << binary << " " << option;
+        }
+    }
 }
 
 // Under systemd: the journal's priorities and the line of a run that went

@@ -8,6 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "platform/ansi_interpreter.h"
 #include "test_support.h"
 
@@ -24,8 +30,56 @@ std::string error_file_of(const std::string& dir, pid_t pid) {
     return dir + "." + std::to_string(pid) + ".stderr";
 }
 
+// A copy of the built plume that any user can reach and run: a checkout
+// may sit where only its owner can (root's home is mode 0700). Made once
+// for the test program, and removed when it ends.
+class ReachableCopy {
+public:
+    ReachableCopy() {
+        char pattern[] = "/tmp/plume-binary-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        folder_ = pattern;
+        path_ = folder_ + "/plume";
+        std::error_code error;
+        std::filesystem::copy_file(PLUME_BINARY, path_, error);
+        ::chmod(folder_.c_str(), 0755);
+        ::chmod(path_.c_str(), 0755);
+    }
+    ~ReachableCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ReachableCopy(const ReachableCopy&) = delete;
+    ReachableCopy& operator=(const ReachableCopy&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+const std::string& binary_for(const PlumeLaunch& launch) {
+    static const std::string built = PLUME_BINARY;
+    if (!launch.other_user || ::geteuid() != 0) {
+        return built;
+    }
+    static const ReachableCopy copy;
+    return copy.path();
+}
+
+// In the child, where exec failed: why, where the test will read it.
+[[noreturn]] void exec_failed(const std::string& binary) {
+    const std::string why = "plume_process: cannot start " + binary + ": " + std::strerror(errno) + "\n";
+    if (::write(STDERR_FILENO, why.data(), why.size()) < 0) {
+        // Nothing else to tell it with.
+    }
+    ::_exit(127);
+}
+
 // In the child: everything but the console, then plume.
-[[noreturn]] void exec_plume(const PlumeLaunch& launch) {
+[[noreturn]] void exec_plume(const PlumeLaunch& launch, const std::string& binary) {
     const pid_t self = ::getpid();
     const int out = ::open(output_file_of(launch.dir, self).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err = ::open(error_file_of(launch.dir, self).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -48,7 +102,7 @@ std::string error_file_of(const std::string& dir, pid_t pid) {
         ::_exit(126);
     }
     if (::chdir(launch.dir.c_str()) != 0) {
-        ::_exit(127);
+        exec_failed(launch.dir);
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("plume"));
@@ -56,8 +110,8 @@ std::string error_file_of(const std::string& dir, pid_t pid) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(PLUME_BINARY, argv.data());
-    ::_exit(127);
+    ::execv(binary.c_str(), argv.data());
+    exec_failed(binary);
 }
 
 std::string read_console(int terminal) {
@@ -80,6 +134,7 @@ std::string read_console(int terminal) {
 }  // namespace
 
 PlumeProcess start_plume(const PlumeLaunch& launch) {
+    const std::string& binary = binary_for(launch);  // made before the fork
     PlumeProcess process;
     if (launch.console == PlumeConsole::PseudoTerminal) {
         winsize size{};
@@ -95,7 +150,7 @@ PlumeProcess start_plume(const PlumeLaunch& launch) {
         }
     }
     if (process.pid == 0) {
-        exec_plume(launch);
+        exec_plume(launch, binary);
     }
     process.output_file = output_file_of(launch.dir, process.pid);
     process.error_file = error_file_of(launch.dir, process.pid);
@@ -115,6 +170,9 @@ PlumeResult finish_plume(const PlumeProcess& process) {
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.standard_output = read_file_bytes(process.output_file);
     result.standard_error = read_file_bytes(process.error_file);
+    if (result.exit_code == 127) {
+        ADD_FAILURE() << "plume did not start: " << result.standard_error;
+    }
     ::unlink(process.output_file.c_str());
     ::unlink(process.error_file.c_str());
     return result;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/memory/memory_file_system.h"
@@ -122,8 +123,10 @@ std::vector<std::string> thoughts_in(const std::string& bytes) {
     const auto file = database_file(bytes);
     int error = 0;
     std::vector<std::string> thoughts;
+    std::uint64_t beyond = 0;
     EXPECT_TRUE(read_thoughts(
-        *file, [&](std::string_view t) { thoughts.emplace_back(t); }, error));
+        *file, [&](std::string_view t) { thoughts.emplace_back(t); }, beyond, error));
+    EXPECT_EQ(beyond, 0u);
     return thoughts;
 }
 
@@ -238,15 +241,41 @@ TEST(PlumedatProgram, HugeFilesInFlatMemory) {
     EXPECT_EQ(shell(plumedat + " check " + huge + " >" + dir.file("out")), 65);
     const std::string out = read_file_bytes(dir.file("out"));
     EXPECT_EQ(out.substr(0, out.find('\n')), huge + ": 100000 records, 3 trailing bytes");
-    EXPECT_NE(out.find(huge + ": 100000 records, more than 32768\n"), std::string::npos);
-    EXPECT_NE(out.find(huge + ": record 100000: empty thought\n"), std::string::npos);
-    EXPECT_EQ(shell(plumedat + " list " + huge + " | tail -n 1 >" + dir.file("out")), 0);
-    EXPECT_EQ(read_file_bytes(dir.file("out")), "100000  \n");
+    // Only the records plume can pick from are read; one line tells the rest.
+    EXPECT_NE(out.find(huge + ": 100000 records, more than 32768; the 67232 after those are not checked\n"),
+              std::string::npos);
+    EXPECT_NE(out.find(huge + ": record 32768: empty thought\n"), std::string::npos);
+    EXPECT_EQ(out.find(huge + ": record 32769:"), std::string::npos);
+    EXPECT_EQ(shell(plumedat + " list " + huge + " 2>" + dir.file("err") + " | tail -n 1 >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "32768  \n");
+    EXPECT_EQ(read_file_bytes(dir.file("err")),
+              "plumedat: " + huge + ": 67232 more records not listed, beyond the 32768 that plume reads\n");
     if (::truncate(huge.c_str(), 1LL << 40) != 0) {  // 1 TiB
         return;                                      // a file system that cannot hold it sparse
     }
     EXPECT_EQ(shell(plumedat + " build " + huge + " " + dir.file("new.dat") + " 2>" + dir.file("err")), 65);
     EXPECT_NE(read_file_bytes(dir.file("err")).find("too large for a source of thoughts"), std::string::npos);
+    EXPECT_EQ(shell(plumedat + " check " + huge + " >" + dir.file("out")), 65);
+    const std::string checked = read_file_bytes(dir.file("out"));
+    // The size, the count, and one defect a record read.
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), '\n'), 32770);
+    EXPECT_EQ(shell(plumedat + " list " + huge + " 2>/dev/null | wc -l >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "32768\n");
+}
+
+// A report that cannot reach standard output is a failure, in every mode.
+TEST(PlumedatProgram, StandardOutputThatCannotBeWrittenIsExit74) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("PLUME.DAT"), make_record("sound"));
+    write_file_bytes(dir.file("thoughts.txt"), "one\n");
+    const std::string plumedat = std::string(PLUMEDAT_BINARY) + " ";
+    for (const std::string& arguments : {std::string("--version"), std::string("--help"), "check " + dir.file("PLUME.DAT"),
+                                         "list " + dir.file("PLUME.DAT"),
+                                         "build " + dir.file("thoughts.txt") + " " + dir.file("new.dat")}) {
+        EXPECT_EQ(shell(plumedat + arguments + " >/dev/full 2>" + dir.file("err")), 74) << arguments;
+        EXPECT_EQ(read_file_bytes(dir.file("err")), "plumedat: standard output: No space left on device\n")
+            << arguments;
+    }
 }
 
 // Debian's own fortune file (fortunes-min) makes a sound database.

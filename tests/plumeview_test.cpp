@@ -108,9 +108,10 @@ TEST(Plumeview, PngInThePcFont) {
     std::string red;
     std::string blank;
     std::string problem;
-    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::White)), white, problem)) << problem;
-    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Red)), red, problem)) << problem;
-    ASSERT_TRUE(render_png(TextScreen{}, blank, problem)) << problem;
+    int error = 0;
+    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::White)), white, problem, error)) << problem;
+    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Red)), red, problem, error)) << problem;
+    ASSERT_TRUE(render_png(TextScreen{}, blank, problem, error)) << problem;
     ASSERT_GT(white.size(), 24u);
     EXPECT_EQ(white.substr(1, 3), "PNG");
     EXPECT_EQ(png_size(white), (std::pair<int, int>{640, 400}));  // 80x25 cells of 8x16 pixels
@@ -122,7 +123,8 @@ TEST(Plumeview, PngInThePcFont) {
 TEST(Plumeview, PngHasThePalette) {
     std::string png;
     std::string problem;
-    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Blue)), png, problem)) << problem;
+    int error = 0;
+    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Blue)), png, problem, error)) << problem;
     const std::size_t chunk = png.find("PLTE");
     ASSERT_NE(chunk, std::string::npos);
     for (int color = 0; color < pc::kColorCount; ++color) {
@@ -219,6 +221,20 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
         EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), display) << c.arguments;
     }
     EXPECT_EQ(shell(view + "--version | grep -qx 'plumeview 2.20'"), 0);
+    for (const std::string& arguments :
+         {std::string("--version"), std::string("--help"), dir.file("plume.ans"), "--html - " + dir.file("plume.ans")}) {
+        EXPECT_EQ(shell(view + arguments + " >/dev/full 2>" + dir.file("err")), 74) << arguments;
+        EXPECT_EQ(read_file_bytes(dir.file("err")), "plumeview: standard output: No space left on device\n")
+            << arguments;
+    }
+    // A file-size limit is told as what it is; the old picture stays.
+    write_file_bytes(dir.file("old.png"), "old picture");
+    EXPECT_EQ(shell("ulimit -f 2; " + view + "--png " + dir.file("old.png") + " " + dir.file("plume.ans") + " 2>" +
+                    dir.file("err")),
+              74);
+    EXPECT_NE(read_file_bytes(dir.file("err")).find("File too large"), std::string::npos)
+        << read_file_bytes(dir.file("err"));
+    EXPECT_EQ(read_file_bytes(dir.file("old.png")), "old picture");
     // The page to a file, and the fragment to standard output.
     const TextScreen screen = view_display(display);
     EXPECT_EQ(shell(view + "--html " + dir.file("p.html") + " " + dir.file("plume.ans")), 0);

@@ -18,12 +18,12 @@ namespace {
 bool write_png(const plume::TextScreen& screen, const std::string& path) {
     std::string png;
     std::string problem;
-    if (!plume::render_png(screen, png, problem)) {
+    int error = 0;
+    if (!plume::render_png(screen, png, problem, error)) {
         std::fprintf(stderr, "screen_images: %s\n", problem.c_str());
         return false;
     }
     plume::PosixFileSystem files(plume::NameMatching::Exact);
-    int error = 0;
     auto file = files.create_output(path, error);
     if (!file || !file->write(png, error) || !file->commit(error)) {
         std::fprintf(stderr, "screen_images: %s: %s\n", path.c_str(), plume::error_text(error).c_str());

@@ -90,13 +90,14 @@ bool check_database(InputFile& file, DatabaseReport& report,
         defect("no complete record: the generator cannot pick a thought");
     }
     if (report.records > kMaxThoughts) {
-        defect(std::to_string(report.records) + " records, more than " + std::to_string(kMaxThoughts));
+        defect(std::to_string(report.records) + " records, more than " + std::to_string(kMaxThoughts) +
+               "; the " + std::to_string(report.records - kMaxThoughts) + " after those are not checked");
     }
     if (report.trailing_bytes != 0) {
         defect(std::to_string(report.trailing_bytes) + " trailing bytes after the last complete record");
     }
     return for_each_record(
-        file, report.records,
+        file, std::min<std::uint64_t>(report.records, kMaxThoughts),
         [&](std::uint64_t number, std::string_view record) {
             if (const std::string problem = record_defect(record); !problem.empty()) {
                 defect("record " + std::to_string(number) + ": " + problem);
@@ -105,14 +106,16 @@ bool check_database(InputFile& file, DatabaseReport& report,
         error);
 }
 
-bool read_thoughts(InputFile& file, const std::function<void(std::string_view)>& take, int& error) {
+bool read_thoughts(InputFile& file, const std::function<void(std::string_view)>& take, std::uint64_t& beyond,
+                   int& error) {
     std::uint64_t size = 0;
     if (!file.size(size, error)) {
         return false;
     }
+    const std::uint64_t records = size / kThoughtRecordSize;
+    beyond = records > kMaxThoughts ? records - kMaxThoughts : 0;
     return for_each_record(
-        file, size / kThoughtRecordSize, [&](std::uint64_t, std::string_view record) { take(thought_of(record)); },
-        error);
+        file, records - beyond, [&](std::uint64_t, std::string_view record) { take(thought_of(record)); }, error);
 }
 
 }  // namespace plume

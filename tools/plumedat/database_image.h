@@ -25,12 +25,16 @@ struct DatabaseReport {
 // Each defect is handed to `report_defect` as one line: first those of the
 // whole file (no complete record, too many, trailing bytes), then those of
 // the records in order (a length byte over 70, an empty thought, a control
-// byte in a thought). False with `error` set when a read failed.
+// byte in a thought). Only the first 32,768 records are read, the most a
+// database holds, so that a file of any size is checked at once. False
+// with `error` set when a read failed.
 bool check_database(InputFile& file, DatabaseReport& report,
                     const std::function<void(const std::string&)>& report_defect, int& error);
 
-// The thought of every complete record, in order, a length above 70 cut
-// to 70 as the generator reads it.
-bool read_thoughts(InputFile& file, const std::function<void(std::string_view)>& take, int& error);
+// The thought of every complete record of the first 32,768, in order, a
+// length above 70 cut to 70 as the generator reads it; `beyond` counts the
+// complete records after those, which are never read.
+bool read_thoughts(InputFile& file, const std::function<void(std::string_view)>& take, std::uint64_t& beyond,
+                   int& error);
 
 }  // namespace plume

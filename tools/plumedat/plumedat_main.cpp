@@ -17,6 +17,7 @@
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/product_version.h"
+#include "support/text_helpers.h"
 #include "tools/plumedat/database_image.h"
 #include "tools/plumedat/thought_source.h"
 
@@ -46,11 +47,19 @@ constexpr std::string_view kHelp =
 struct Streams {
     FdOutputStream out{STDOUT_FILENO, StreamText::Raw};
     FdOutputStream err{STDERR_FILENO, StreamText::Raw};
+    int out_error = 0;  // the first write to standard output that failed
 };
 
 void say(OutputStream& stream, std::string_view text) {
     int ignored = 0;
     stream.write(text, ignored);
+}
+
+// Standard output, whose first failure is kept for the end of the run.
+void tell(Streams& io, std::string_view text) {
+    if (io.out_error == 0) {
+        io.out.write(text, io.out_error);
+    }
 }
 
 int complain(Streams& io, int exit_code, std::string_view text) {
@@ -73,15 +82,15 @@ int read_input(Streams& io, FileSystem& files, const std::string& name, std::str
     std::unique_ptr<InputFile> file = files.open_input(name, error);
     std::uint64_t size = 0;
     if (!file || !file->size(size, error)) {
-        return complain(io, EX_NOINPUT, name + ": " + error_text(error));
+        return complain(io, EX_NOINPUT, printable(name) + ": " + error_text(error));
     }
     if (size > kMaxSourceBytes) {
-        return complain(io, EX_DATAERR, name + ": over 64 MiB, too large for a source of thoughts");
+        return complain(io, EX_DATAERR, printable(name) + ": over 64 MiB, too large for a source of thoughts");
     }
     bytes.resize(size);
     std::size_t got = 0;
     if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(error));
+        return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(error));
     }
     bytes.resize(got);
     return EX_OK;
@@ -95,7 +104,7 @@ struct BuildOptions {
 int build_database(Streams& io, FileSystem& files, const BuildOptions& options, const std::string& source,
                    const std::string& target) {
     if (files.same_file(source, target)) {
-        return complain(io, EX_CANTCREAT, target + " is the source " + source + ": nothing written");
+        return complain(io, EX_CANTCREAT, printable(target) + " is the source " + printable(source) + ": nothing written");
     }
     std::string bytes;
     if (const int status = read_input(io, files, source, bytes); status != EX_OK) {
@@ -104,7 +113,7 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
     const ParsedSource parsed = parse_thought_source(bytes, options.format, options.limit);
     if (!parsed.problems.empty()) {
         for (const SourceProblem& p : parsed.problems) {
-            std::string where = source;
+            std::string where = printable(source);
             if (p.line > 0) {
                 where.append(":").append(std::to_string(p.line));
             }
@@ -113,17 +122,17 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
             }
             say(io.err, "plumedat: " + where + ": " + p.message + "\n");
         }
-        return complain(io, EX_DATAERR, "nothing written to " + target);
+        return complain(io, EX_DATAERR, "nothing written to " + printable(target));
     }
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(target, error);
     if (!file) {
-        return complain(io, EX_CANTCREAT, target + ": " + error_text(error));
+        return complain(io, EX_CANTCREAT, printable(target) + ": " + error_text(error));
     }
     if (!file->write(make_database_image(parsed.thoughts), error) || !file->commit(error)) {
-        return complain(io, EX_IOERR, target + ": cannot write: " + error_text(error));
+        return complain(io, EX_IOERR, printable(target) + ": cannot write: " + error_text(error));
     }
-    std::string summary = "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + target;
+    std::string summary = "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + printable(target);
     if (options.format == SourceFormat::Fortune) {
         summary += " (" + counted(static_cast<std::size_t>(parsed.skipped), "entry", "entries") +
                    " skipped: too long or not in code page 437)";
@@ -132,7 +141,7 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
         summary +=
             " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") + " left out by --limit)";
     }
-    say(io.out, "plumedat: " + summary + "\n");
+    tell(io, "plumedat: " + summary + "\n");
     return EX_OK;
 }
 
@@ -164,7 +173,7 @@ int open_database(Streams& io, FileSystem& files, const std::string& name, std::
     int error = 0;
     file = files.open_input(name, error);
     if (!file || !file->size(size, error)) {
-        return complain(io, EX_NOINPUT, name + ": " + error_text(error));
+        return complain(io, EX_NOINPUT, printable(name) + ": " + error_text(error));
     }
     return EX_OK;
 }
@@ -179,23 +188,22 @@ int list_database(Streams& io, FileSystem& files, const std::string& name) {
     }
     const bool utf8 = terminal_uses_utf8();
     std::uint64_t number = 0;
-    int write_error = 0;
     int read_error = 0;
+    std::uint64_t beyond = 0;
     const bool read = read_thoughts(
         *file,
         [&](std::string_view thought) {
             char prefix[24];
             std::snprintf(prefix, sizeof prefix, "%5llu  ", static_cast<unsigned long long>(++number));
-            if (write_error == 0) {
-                io.out.write(prefix + for_terminal(thought, utf8) + "\n", write_error);
-            }
+            tell(io, prefix + for_terminal(thought, utf8) + "\n");
         },
-        read_error);
-    if (write_error != 0) {
-        return complain(io, EX_IOERR, "standard output: " + error_text(write_error));
+        beyond, read_error);
+    if (beyond > 0) {
+        say(io.err, "plumedat: " + printable(name) + ": " + counted(beyond, "more record", "more records") +
+                        " not listed, beyond the " + std::to_string(kMaxThoughts) + " that plume reads\n");
     }
     if (!read) {
-        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(read_error));
+        return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(read_error));
     }
     return EX_OK;
 }
@@ -206,14 +214,14 @@ int check_database(Streams& io, FileSystem& files, const std::string& name) {
     if (const int status = open_database(io, files, name, file, size); status != EX_OK) {
         return status;
     }
-    say(io.out, name + ": " + counted(size / kThoughtRecordSize, "record", "records") + ", " +
+    tell(io, printable(name) + ": " + counted(size / kThoughtRecordSize, "record", "records") + ", " +
                     counted(size % kThoughtRecordSize, "trailing byte", "trailing bytes") + "\n");
     DatabaseReport report;
     int error = 0;
     const bool read = check_database(
-        *file, report, [&](const std::string& defect) { say(io.out, name + ": " + defect + "\n"); }, error);
+        *file, report, [&](const std::string& defect) { tell(io, printable(name) + ": " + defect + "\n"); }, error);
     if (!read) {
-        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(error));
+        return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(error));
     }
     return report.defects == 0 ? EX_OK : EX_DATAERR;
 }
@@ -234,14 +242,13 @@ int usage(Streams& io) {
     return EX_USAGE;
 }
 
-int run(const std::vector<std::string>& args) {
-    Streams io;
+int dispatch(Streams& io, const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--help") {
-        say(io.out, std::string(kUsage) + "\n" + std::string(kHelp));
+        tell(io, std::string(kUsage) + "\n" + std::string(kHelp));
         return EX_OK;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        say(io.out, "plumedat " + std::string(kProductVersion) + "\n");
+        tell(io, "plumedat " + std::string(kProductVersion) + "\n");
         return EX_OK;
     }
     if (args.empty()) {
@@ -282,6 +289,17 @@ int run(const std::vector<std::string>& args) {
         return check_database(io, files, operands[0]);
     }
     return usage(io);
+}
+
+// Every mode, and a run whose standard output could not be written says
+// so: a report that nobody received is no success.
+int run(const std::vector<std::string>& args) {
+    Streams io;
+    const int status = dispatch(io, args);
+    if (io.out_error != 0) {
+        return complain(io, EX_IOERR, "standard output: " + error_text(io.out_error));
+    }
+    return status;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/product_version.h"
+#include "support/text_helpers.h"
 #include "tools/plumeview/display_view.h"
 #include "tools/plumeview/html_render.h"
 #include "tools/plumeview/png_render.h"
@@ -51,19 +52,28 @@ int read_display(Streams& io, FileSystem& files, const std::string& name, std::s
     std::unique_ptr<InputFile> file = files.open_input(name, error);
     std::uint64_t size = 0;
     if (!file || !file->size(size, error)) {
-        return complain(io, EX_NOINPUT, name + ": " + error_text(error));
+        return complain(io, EX_NOINPUT, printable(name) + ": " + error_text(error));
     }
     if (size > kMaxDisplayBytes) {
-        return complain(io, EX_DATAERR, name + ": not a display file of plume (over 64 KiB)");
+        return complain(io, EX_DATAERR, printable(name) + ": not a display file of plume (over 64 KiB)");
     }
     bytes.resize(size);
     std::size_t got = 0;
     if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        return complain(io, EX_IOERR, name + ": cannot read: " + error_text(error));
+        return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(error));
     }
     bytes.resize(got);
     if (!looks_like_display(bytes)) {
-        return complain(io, EX_DATAERR, name + ": not a display file of plume");
+        return complain(io, EX_DATAERR, printable(name) + ": not a display file of plume");
+    }
+    return EX_OK;
+}
+
+// Text for standard output, or why it could not be written.
+int answer(Streams& io, const std::string& text) {
+    int error = 0;
+    if (!io.out.write(text, error)) {
+        return complain(io, EX_IOERR, "standard output: " + error_text(error));
     }
     return EX_OK;
 }
@@ -74,12 +84,7 @@ int show(Streams& io, FileSystem& files, const std::string& name) {
         return status;
     }
     const TextScreen screen = view_display(bytes);
-    const std::string shown = ::isatty(STDOUT_FILENO) == 1 ? screen_for_terminal(screen) : screen_as_text(screen);
-    int error = 0;
-    if (!io.out.write(shown, error)) {
-        return complain(io, EX_IOERR, "standard output: " + error_text(error));
-    }
-    return EX_OK;
+    return answer(io, ::isatty(STDOUT_FILENO) == 1 ? screen_for_terminal(screen) : screen_as_text(screen));
 }
 
 // A rendering of the display, written complete or not at all, and never
@@ -87,15 +92,15 @@ int show(Streams& io, FileSystem& files, const std::string& name) {
 int write_rendering(Streams& io, FileSystem& files, const std::string& out, const std::string& name,
                     const std::string& rendering) {
     if (files.same_file(out, name)) {
-        return complain(io, EX_CANTCREAT, out + ": is the display file itself; nothing written");
+        return complain(io, EX_CANTCREAT, printable(out) + ": is the display file itself; nothing written");
     }
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(out, error);
     if (!file) {
-        return complain(io, EX_CANTCREAT, out + ": " + error_text(error));
+        return complain(io, EX_CANTCREAT, printable(out) + ": " + error_text(error));
     }
     if (!file->write(rendering, error) || !file->commit(error)) {
-        return complain(io, EX_IOERR, out + ": cannot write: " + error_text(error));
+        return complain(io, EX_IOERR, printable(out) + ": cannot write: " + error_text(error));
     }
     return EX_OK;
 }
@@ -107,8 +112,11 @@ int write_png(Streams& io, FileSystem& files, const std::string& out, const std:
     }
     std::string png;
     std::string problem;
-    if (!render_png(view_display(bytes), png, problem)) {
-        return complain(io, EX_SOFTWARE, problem);
+    int error = 0;
+    if (!render_png(view_display(bytes), png, problem, error)) {
+        // A write that failed (a file-size limit, no memory) is told as
+        // such; only a fault of the renderer itself is EX_SOFTWARE.
+        return complain(io, error != 0 ? EX_IOERR : EX_SOFTWARE, problem);
     }
     return write_rendering(io, files, out, name, png);
 }
@@ -119,26 +127,17 @@ int write_html(Streams& io, FileSystem& files, const std::string& out, const std
         return status;
     }
     const std::string html = screen_as_html(view_display(bytes), form);
-    if (out != kStandardOutputName) {
-        return write_rendering(io, files, out, name, html);
-    }
-    int error = 0;
-    if (!io.out.write(html, error)) {
-        return complain(io, EX_IOERR, "standard output: " + error_text(error));
-    }
-    return EX_OK;
+    return out == kStandardOutputName ? answer(io, html) : write_rendering(io, files, out, name, html);
 }
 
 int run(const std::vector<std::string>& args) {
     Streams io;
     int ignored = 0;
     if (args.size() == 1 && args[0] == "--help") {
-        io.out.write(std::string(kUsage) + "\n" + std::string(kHelp), ignored);
-        return EX_OK;
+        return answer(io, std::string(kUsage) + "\n" + std::string(kHelp));
     }
     if (args.size() == 1 && args[0] == "--version") {
-        io.out.write("plumeview " + std::string(kProductVersion) + "\n", ignored);
-        return EX_OK;
+        return answer(io, "plumeview " + std::string(kProductVersion) + "\n");
     }
     // Names exactly as written, as a sysop types them.
     PosixFileSystem files(NameMatching::Exact);

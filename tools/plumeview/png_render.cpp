@@ -6,7 +6,8 @@
 #include <ansilove.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/file_system.h"
 
 #include "platform/pc_colors.h"
 #include "tools/plumeview/pc_palette.h"
@@ -54,15 +55,19 @@ std::string xbin_of(const TextScreen& screen) {
 
 // libansilove reads a file: the picture goes to one in memory, which no
 // other program can see and nothing has to remove.
-bool load_picture(ansilove_ctx& context, const std::string& bytes, std::string& problem) {
+bool load_picture(ansilove_ctx& context, const std::string& bytes, std::string& problem, int& error) {
     const int fd = ::memfd_create("plumeview", MFD_CLOEXEC);
     if (fd < 0) {
-        problem = std::string("cannot make a file in memory: ") + std::strerror(errno);
+        error = errno;
+        problem = "cannot make a file in memory: " + error_text(error);
         return false;
     }
-    bool loaded = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    bool loaded = written == static_cast<ssize_t>(bytes.size());
     if (!loaded) {
-        problem = std::string("cannot write the picture to memory: ") + std::strerror(errno);
+        // A file in memory counts against the file-size limit too.
+        error = written < 0 ? errno : EFBIG;
+        problem = "cannot write the picture to memory: " + error_text(error);
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     if (loaded && ansilove_loadfile(&context, path.c_str()) != 0) {
@@ -75,14 +80,15 @@ bool load_picture(ansilove_ctx& context, const std::string& bytes, std::string& 
 
 }  // namespace
 
-bool render_png(const TextScreen& screen, std::string& png, std::string& problem) {
+bool render_png(const TextScreen& screen, std::string& png, std::string& problem, int& error) {
+    error = 0;
     ansilove_ctx context{};
     ansilove_options options{};
     if (ansilove_init(&context, &options) != 0) {
         problem = "libansilove did not start";
         return false;
     }
-    bool rendered = load_picture(context, xbin_of(screen), problem);
+    bool rendered = load_picture(context, xbin_of(screen), problem, error);
     if (rendered && ansilove_xbin(&context, &options) != 0) {
         problem = std::string("libansilove: ") + ansilove_error(&context);
         rendered = false;

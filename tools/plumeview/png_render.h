@@ -8,7 +8,8 @@
 
 namespace plume {
 
-// The PNG's bytes, or false with a reason.
-bool render_png(const TextScreen& screen, std::string& png, std::string& problem);
+// The PNG's bytes, or false with a reason; `error` is the errno where a
+// write of the operating system failed (a file-size limit), else 0.
+bool render_png(const TextScreen& screen, std::string& png, std::string& problem, int& error);
 
 }  // namespace plume
