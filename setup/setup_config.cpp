@@ -11,8 +11,10 @@ bool read_setup_config(FileSystem& files, GeneratorConfig& config) {
     if (!file) {
         return false;
     }
-    read_config(*file, kSetupReading, config, error);  // what was read stands
-    return true;
+    if (!read_config(*file, kSetupReading, config, error) && error == kErrorTooLarge) {
+        return false;  // no configuration at all, as one that cannot be opened
+    }
+    return true;  // after a failed read, what was read stands
 }
 
 bool write_setup_config(FileSystem& files, const GeneratorConfig& config) {

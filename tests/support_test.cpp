@@ -55,6 +55,24 @@ TEST(TextHelpers, PadToWidth) {
     EXPECT_EQ(pad_to_width(Text("a"), 255, '.').size(), 255u);
 }
 
+// Every byte a terminal would obey, C0 and C1 alike, is shown as \xNN.
+TEST(TextHelpers, PrintableNames) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"/home/bbs/plume.ans", "/home/bbs/plume.ans"},
+        {"a\tb\x7F", "a\\x09b\\x7F"},
+        {"\x1B]0;x\x07", "\\x1B]0;x\\x07"},
+        {"csi\x9B" "2J \x80\x9F", "csi\\x9B2J \\x80\\x9F"},
+        {"\xA0\xE9\xFF", "\xA0\xE9\xFF"},  // no control on any terminal
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printable(c.name), c.shown) << c.shown;
+    }
+}
+
 TEST(ConsoleHelpers, ErrorBeepIsTwoTonesOver250Ms) {
     MemorySpeaker speaker;
     error_beep(speaker);

@@ -17,7 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int error = 0;
     auto file = files.open_input(plume::kGeneratorReading.file_name, error);
     plume::GeneratorConfig config;
-    if (!file || !plume::read_config(*file, plume::kGeneratorReading, config, error)) {
+    if (!file) {
+        std::abort();
+    }
+    // A file over the limit is refused unread; any other is read.
+    const bool too_large = size > plume::kMaxConfigBytes;
+    if (plume::read_config(*file, plume::kGeneratorReading, config, error) == too_large ||
+        (too_large && error != plume::kErrorTooLarge)) {
         std::abort();
     }
     for (const plume::Text* value :
@@ -29,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plume::bbs_type_from_code(config.bbs_code);
     plume::color_scheme_from_code(config.color_code);
     plume::GeneratorConfig setup;
-    if (!plume::read_setup_config(files, setup)) {
+    if (plume::read_setup_config(files, setup) == too_large) {
         std::abort();
     }
     return 0;
