@@ -116,8 +116,11 @@ std::string block_rows(const TextScreen& screen, std::array<bool, 256>& used) {
 }
 
 std::string block_style(const std::array<bool, 256>& used) {
-    const std::string block = "." + std::string(kBlockClass);
-    std::string style = block + std::string(kBlockStyle) + "\n";
+    std::string block = ".";
+    block += kBlockClass;
+    std::string style = block;
+    style += kBlockStyle;
+    style += '\n';
     for (std::size_t attribute = 0; attribute < used.size(); ++attribute) {
         if (used[attribute]) {
             const auto byte = static_cast<std::uint8_t>(attribute);
