@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <array>
+#include <cwchar>
 #include <optional>
 #include <string_view>
 
@@ -143,6 +144,11 @@ bool is_complete(std::string_view after_escape) {
     return true;
 }
 
+void clear_sequence(KeyDecoder& decoder) {
+    decoder.sequence.clear();
+    decoder.overlong = false;
+}
+
 void finish_sequence(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
     const std::string_view after_escape = std::string_view(decoder.sequence).substr(1);
     for (const SequenceKey& entry : kSequences) {
@@ -151,10 +157,52 @@ void finish_sequence(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
             break;
         }
     }
-    decoder = KeyDecoder{};  // known or not, the whole sequence is taken
+    clear_sequence(decoder);  // known or not, the whole sequence is taken
+}
+
+// Esc, or Esc Esc (which Alt with a sequence key starts): Escs that no
+// sequence has followed yet.
+bool holds_only_escapes(const KeyDecoder& decoder) {
+    return !decoder.sequence.empty() && decoder.sequence.size() <= 2 &&
+           decoder.sequence.find_first_not_of('\x1b') == std::string::npos;
+}
+
+void drop_unfinished_character(KeyDecoder& decoder) {
+    decoder.character_state = std::mbstate_t{};
+    decoder.in_character = false;
 }
 
 }  // namespace
+
+void feed_byte(KeyDecoder& decoder, std::uint8_t byte, std::vector<DecodedKey>& keys) {
+    constexpr std::uint8_t kFirstBeyondAscii = 0x80;
+    if (byte < kFirstBeyondAscii) {
+        drop_unfinished_character(decoder);  // a character cut short is no character
+        feed_character(decoder, byte, keys);
+        return;
+    }
+    const char in = static_cast<char>(byte);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        wchar_t character = 0;
+        const std::size_t result = std::mbrtowc(&character, &in, 1, &decoder.character_state);
+        if (result == static_cast<std::size_t>(-2)) {
+            decoder.in_character = true;
+            return;
+        }
+        if (result != static_cast<std::size_t>(-1)) {
+            decoder.in_character = false;
+            feed_character(decoder, static_cast<char32_t>(character), keys);
+            return;
+        }
+        // Not in this encoding: dropped; a byte that broke a character
+        // off may still start one of its own.
+        const bool broke_one_off = decoder.in_character;
+        drop_unfinished_character(decoder);
+        if (!broke_one_off) {
+            return;
+        }
+    }
+}
 
 void feed_character(KeyDecoder& decoder, char32_t character, std::vector<DecodedKey>& keys) {
     if (decoder.sequence.empty()) {
@@ -165,10 +213,21 @@ void feed_character(KeyDecoder& decoder, char32_t character, std::vector<Decoded
         }
         return;
     }
-    if (character > 0x7E || (character < 0x20 && character != kEscape)) {
+    if (character == kEscape) {
+        if (decoder.sequence == "\x1b\x1b") {
+            keys.push_back(plain(kKeyEscape));  // a third Esc: the first started nothing
+            return;
+        }
+        if (decoder.sequence != "\x1b") {
+            clear_sequence(decoder);  // a sequence broken off by a new one: dropped
+        }
+        decoder.sequence.push_back('\x1b');
+        return;
+    }
+    if (character > 0x7E || character < 0x20) {
         // Alt with a control key or a letter beyond ASCII: taken whole and
         // dropped.
-        decoder = KeyDecoder{};
+        clear_sequence(decoder);
         return;
     }
     constexpr std::size_t kLongestSequence = 16;
@@ -185,10 +244,11 @@ void feed_character(KeyDecoder& decoder, char32_t character, std::vector<Decoded
 }
 
 void feed_silence(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
-    if (decoder.sequence.size() == 1) {
-        keys.push_back(plain(kKeyEscape));
+    if (holds_only_escapes(decoder)) {
+        keys.insert(keys.end(), decoder.sequence.size(), plain(kKeyEscape));
     }
-    decoder = KeyDecoder{};  // a broken sequence is dropped whole
+    clear_sequence(decoder);  // a broken sequence is dropped whole
+    drop_unfinished_character(decoder);
 }
 
 bool is_in_sequence(const KeyDecoder& decoder) {

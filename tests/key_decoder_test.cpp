@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ TEST(KeyDecoder, SequencesWithTheirTiming) {
         {"Alt-Enter, Ctrl-Alt-a dropped", U"\x1b\r\x1b\x01z", {key('z')}},
         {"Alt with a letter beyond ASCII dropped", U"\x1b\u00e9y", {key('y')}},
         {"Alt-Up (Esc Esc [A) dropped whole", U"\x1b\x1b[Aq", {key('q')}},
+        {"Esc Esc quickly: Esc twice", U"\x1b\x1b", {key(kKeyEscape), key(kKeyEscape)}},
+        {"Esc held: Esc each time", std::u32string(10, U'\x1b'), std::vector<DecodedKey>(10, key(kKeyEscape))},
+        {"a sequence broken off by an Esc: the new one counts", U"\x1b[1\x1b[B", {ext(scan::kDown)}},
         {"unknown sequence dropped whole", U"\x1b[99;9zk", {key('k')}},
         {"Alt-[ then silence dropped", U"\x1b[|w", {key('w')}},
         {"typed characters",
@@ -89,6 +93,48 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedWhole) {
     input.append(40, U'1');
     input += U"Ak";  // "A" would end a Up
     EXPECT_EQ(decode(input), std::vector<DecodedKey>{key('k')});
+}
+
+// Bytes in the locale's encoding: UTF-8 decoded, and a byte that is no
+// character there dropped, with every key after it working.
+std::vector<DecodedKey> decode_bytes(const char* locale, const std::string& input) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    EXPECT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale;
+    KeyDecoder decoder;
+    std::vector<DecodedKey> keys;
+    for (char byte : input) {
+        if (byte == '|') {
+            feed_silence(decoder, keys);
+        } else {
+            feed_byte(decoder, static_cast<std::uint8_t>(byte), keys);
+        }
+    }
+    feed_silence(decoder, keys);
+    std::setlocale(LC_CTYPE, before.c_str());
+    return keys;
+}
+
+TEST(KeyDecoder, BytesThatAreNoCharacterAreDroppedAndTheNextKeyWorks) {
+    struct Case {
+        const char* name;
+        const char* locale;
+        std::string input;
+        std::vector<DecodedKey> keys;
+    };
+    const Case cases[] = {
+        {"UTF-8 é and ░", "C.UTF-8", "\xC3\xA9\xE2\x96\x91", {key(0x82), key(0xB0)}},
+        {"a Latin-1 é, then Esc", "C.UTF-8", "\xE9\x1b", {key(kKeyEscape)}},
+        {"0xFF, then Down", "C.UTF-8", "\xFF\x1b[B", {ext(scan::kDown)}},
+        {"0x80, then Enter", "C.UTF-8", "\x80\r", {key(kKeyEnter)}},
+        {"a lone 0xC3, then Esc", "C.UTF-8", "\xC3\x1b", {key(kKeyEscape)}},
+        {"a lone 0xC3, silence, a", "C.UTF-8", "\xC3|a", {key('a')}},
+        {"0xC3 broken off by a new é", "C.UTF-8", "\xC3\xC3\xA9", {key(0x82)}},
+        {"Alt-a with the meta bit (0xE1), then Up", "C.UTF-8", "\xE1\x1b[A", {ext(scan::kUp)}},
+        {"bytes beyond ASCII in the C locale", "C", "\xE9\xFFq\x1b", {key('q'), key(kKeyEscape)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
+    }
 }
 
 TEST(KeyDecoder, TheGapAllowsASlowLinkAndALoneEscStillActsQuickly) {

@@ -63,32 +63,130 @@ check "keypad Enter closes it" grep -qF "Esc=Exit Show the version" <<< "$(row 2
 keys Escape
 check "Esc alone still ends the program" wait_for "EXIT=0" 3
 
-# The cursor shapes of insert and overwrite reach the terminal while the
+# Bytes that are no UTF-8 (a Latin-1 é, 0xFF, a lone lead byte, Alt with
+# the meta bit), mixed with keys and silences: each is dropped, and the
+# keys after it work; an edit is never lost to them.
+run_in "$work/menu" > /dev/null
+for bytes in e9 ff 80 c3 e1; do
+    tmux_ send-keys -t 0 -H $bytes
+    sleep 0.15
+    keys Down
+    keys Up
+    check "byte $bytes: the arrows still work" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+done
+keys -H c3 1b 5b 42
+check "a lone lead byte, then a Down: the Down acts" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+keys Up
+keys Enter
+check "after the bytes: Enter opens the editor" wait_for "ANSI Filename" 2
+keys Enter
+keys -l "x"
+keys Enter
+tmux_ send-keys -t 0 -H e9 ff c3
+sleep 0.15
+keys Escape
+check "an unsaved edit after the bytes: the save question" wait_for "Save Changes?" 2
+keys n
+keys Escape
+check "and the program ends when asked" wait_for "EXIT=0" 3
+
+# Esc pressed twice quickly is Esc twice: out of the editor and out of the
+# program; a held Esc (ten, 33 ms apart) goes back level by level.
+run_in "$work/menu" > /dev/null
+keys Enter
+check "Esc Esc: the editor" wait_for "ANSI Filename" 2
+tmux_ send-keys -t 0 Escape Escape
+check "Esc Esc: both act, the program has ended" wait_for "EXIT=0" 3
+run_in "$work/menu" > /dev/null
+keys Enter
+wait_for "ANSI Filename" 2
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    tmux_ send-keys -t 0 Escape
+    sleep 0.033
+done
+check "held Esc: back level by level, and out" wait_for "EXIT=0" 3
+
+# A resize during a timed message acts at once, not when the message ends.
+mkdir "$work/nocfg"
+run_in "$work/nocfg" > /dev/null
+keys Enter
+check "timed message shown" wait_for "Unable to read PLUME.CFG" 2
+tmux_ resize-window -t 0 -x 70 -y 20 2>/dev/null || tmux_ resize-pane -t 0 -x 70 -y 20
+sleep 0.4
+check "a resize during the message: the notice at once" grep -qF "plumecfg needs 80x25" <<< "$(row 1)"
+tmux_ resize-window -t 0 -x 80 -y 25 2>/dev/null || tmux_ resize-pane -t 0 -x 80 -y 25
+sleep 3
+keys Escape
+keys Escape
+check "after the message: the program still ends" wait_for "EXIT=0" 3
+
+# Terminals that are not UTF-8: Latin-1 (a locale made for the test) and
+# plain ASCII (LANG=C). Box drawing through the line-drawing set (tmux
+# keeps such a cell as its letter, which capture-pane shows: q is a line,
+# x a bar, a the shade), every cell where it belongs, and not one byte
+# beyond ASCII sent: no C1 control, no UTF-8 that such a terminal would
+# show as two or three cells.
+locales="$work/locales"
+mkdir -p "$locales"
+localedef -i en_US -f ISO-8859-1 "$locales/en_US.ISO-8859-1" 2> /dev/null || true
+for lang in en_US.ISO-8859-1 C; do
+    check "$lang: the locale is there" test "$lang" = C -o -d "$locales/$lang"
+    new_server "cd '$work/menu' && LOCPATH='$locales' LANG=$lang LC_ALL=$lang '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
+    tmux_ pipe-pane -o -t 0 "cat >> '$work/raw-$lang'"
+    check "$lang: the menu" wait_for "Esc=Exit" 5
+    keys Down
+    keys Up
+    check "$lang: title panel in place" grep -qE "^x Plumewhistler Setup v2.20 +xa$" <<< "$(row 2)"
+    check "$lang: backdrop in place" grep -qE "^a{79}$" <<< "$(row 6)"
+    check "$lang: the menu's frame, double lines as single" grep -qE "^a{28}lqu Plumewhistler tqqqka{28}$" <<< "$(row 10)"
+    check "$lang: items in place" grep -qE "^a{28}x Edit Configuration  xa{28}$" <<< "$(row 12)"
+    keys Escape
+    check "$lang: ended" wait_for "EXIT=0" 3
+    sleep 0.2
+    check "$lang: no byte beyond ASCII sent" test "$(LC_ALL=C tr -d '\000-\177' < "$work/raw-$lang" | wc -c)" -eq 0
+done
+
+# The cursor shapes: insert mode's block reaches the terminal while the
 # program runs, in order with the screen, on a terminal type whose terminfo
-# can set them; the terminal's own shape comes back at the end.
+# can set shapes; the overwrite cursor, the PC's underline, is the
+# terminal's own shape (Se), so a session that never edits sends no shape
+# at all, and every end after a block, a signal too, gives the own shape back.
 terminfo="$work/terminfo"
 mkdir -p "$terminfo"
 printf 'xterm-shapes|xterm with cursor shapes,\n\tSs=\\E[%%p1%%d q, Se=\\E[0 q, use=xterm-256color,\n' > "$work/shapes.src"
 tic -x -o "$terminfo" "$work/shapes.src"
-new_server "cd '$work/menu' && TERMINFO='$terminfo' TERM=xterm-shapes '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
-wait_for "Esc=Exit" 5
-tmux_ pipe-pane -o -t 0 "cat >> '$work/raw'"
-keys Enter
-keys Enter
-keys IC
-keys Escape
-keys Escape
-keys Escape
+shapes_session() {  # raw output file, keys...
+    local raw=$1
+    shift
+    new_server "cd '$work/menu' && TERMINFO='$terminfo' TERM=xterm-shapes sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; echo \"EXIT=\$?\"; sleep 60"
+    wait_for "Esc=Exit" 5
+    tmux_ pipe-pane -o -t 0 "cat >> '$raw'"
+    local key
+    for key in "$@"; do
+        keys "$key"
+    done
+}
+offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
+shapes_session "$work/raw" Enter Enter IC Escape Escape Escape
 check "shapes: ended" wait_for "EXIT=0" 3
 sleep 0.2
-offset() { grep -obaF -- "$1" "$work/raw" | head -n 1 | cut -d: -f1; }
-leave=$(offset $'\e[?1049l')
-insert=$(offset $'\e[2 q')
-overwrite=$(offset $'\e[4 q')
-reset=$(offset $'\e[0 q')
-check "shapes: the insert shape before the screen is left" test -n "$insert" -a -n "$leave" -a "${insert:-0}" -lt "${leave:-0}"
-check "shapes: the overwrite shape after Ins, before the screen is left" test -n "$overwrite" -a "${overwrite:-0}" -gt "${insert:-0}" -a "${overwrite:-0}" -lt "${leave:-0}"
-check "shapes: the terminal's own shape at the end" test -n "$reset" -a "${reset:-0}" -lt "${leave:-0}"
+leave=$(offset "$work/raw" $'\e[?1049l' || true)
+insert=$(offset "$work/raw" $'\e[2 q' || true)
+own=$(offset "$work/raw" $'\e[0 q' || true)
+check "shapes: the insert block before the screen is left" test -n "$insert" -a -n "$leave" -a "${insert:-0}" -lt "${leave:-0}"
+check "shapes: the terminal's own shape after Ins, before the screen is left" test -n "$own" -a "${own:-0}" -gt "${insert:-0}" -a "${own:-0}" -lt "${leave:-0}"
+check "shapes: no fixed underline shape is ever sent" test -z "$(offset "$work/raw" $'\e[4 q' || true)"
+shapes_session "$work/raw-menu" Down Up Enter Escape Escape
+check "shapes: a session without an edit ended" wait_for "EXIT=0" 3
+sleep 0.2
+check "shapes: a session without an edit sends no shape" test -z "$(grep -aoE $'\e\\[[0-9]* q' "$work/raw-menu" || true)"
+shapes_session "$work/raw-signal" Enter Enter
+kill -TERM "$(cat "$work/pid")"
+check "shapes: SIGTERM in the editor ends the program" wait_for "EXIT=143" 3
+sleep 0.2
+insert=$(offset "$work/raw-signal" $'\e[2 q' || true)
+own=$(offset "$work/raw-signal" $'\e[0 q' || true)
+check "shapes: SIGTERM gives the terminal its own shape back" test -n "$own" -a -n "$insert" -a "${own:-0}" -gt "${insert:-0}"
 
 # Stopped by a signal (a crash one too), the terminal comes back as it
 # was and the shell learns the real cause.

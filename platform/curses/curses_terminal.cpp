@@ -9,6 +9,9 @@
 #include <curses.h>
 #include <term.h>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cwchar>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "platform/curses/curses_colors.h"
+#include "platform/curses/curses_glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/sleep.h"
@@ -76,11 +80,21 @@ bool terminal_size(int& width, int& height) {
     return true;
 }
 
-void use_utf8_locale() {
+// The user's locale, whose encoding the terminal speaks; true for UTF-8.
+bool use_users_locale() {
     std::setlocale(LC_ALL, "");
-    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
+    return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+// A character the locale writes as one byte that no terminal obeys.
+bool encodable_in_locale(char32_t character) {
+    constexpr unsigned char kFirstC1 = 0x80;
+    constexpr unsigned char kLastC1 = 0x9F;
+    char bytes[MB_LEN_MAX] = {};
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    return length == 1 && first >= 0x20 && first != 0x7F && (first < kFirstC1 || first > kLastC1);
 }
 
 }  // namespace
@@ -115,8 +129,9 @@ bool CursesTerminal::open(std::string& problem) {
             "plumecfg: needs a terminal of 80x25, this one is " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    use_utf8_locale();
+    utf8_ = use_users_locale();
     ::tcgetattr(STDIN_FILENO, &saved_mode_);
+    restore_ = restore;
     // Armed before curses starts, so that curses keeps its own handlers off
     // these signals (it installs them only where the default stands).
     arm_signal_restore(SignalRestore{
@@ -144,6 +159,9 @@ bool CursesTerminal::open(std::string& problem) {
     colors_ = ColorSupport{.can_dim = is_string_capability(tigetstr(const_cast<char*>("dim")))};
     if (has_colors()) {
         start_color();
+        // Pair 0 as the terminal's own colours: no cell uses it, and the
+        // reset that ends every update then need not set them again.
+        use_default_colors();
         colors_.depth = COLORS >= 16 && COLOR_PAIRS > 128 ? ColorDepth::Sixteen : ColorDepth::Eight;
         colors_.pair_limit = COLOR_PAIRS;
         for (const CursesPair& pair : curses_pairs(colors_)) {
@@ -162,7 +180,7 @@ void CursesTerminal::close() {
     }
     present();
     const char* reset_shape = tigetstr(const_cast<char*>("Se"));
-    if (shown_cursor_style_ != -1 && is_string_capability(reset_shape)) {
+    if (block_shape_shown_ && is_string_capability(reset_shape)) {
         write_now(reset_shape);  // the terminal's own shape, once
     }
     curs_set(1);
@@ -176,11 +194,21 @@ void CursesTerminal::close() {
 
 void CursesTerminal::draw_cell(int column, int row, Cell cell) const {
     const CursesLook look = curses_look(cell, colors_);
-    const wchar_t glyph[2] = {static_cast<wchar_t>(look.glyph), 0};
     const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.dim ? A_DIM : A_NORMAL) |
                               (look.reverse ? A_REVERSE : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL);
+    char32_t glyph = look.glyph;
+    if (!utf8_) {
+        const NarrowGlyph narrow = narrow_glyph(cell.character, encodable_in_locale);
+        if (narrow.line_drawing) {
+            mvaddch(row - 1, column - 1,
+                    NCURSES_ACS(static_cast<int>(narrow.code)) | attributes | COLOR_PAIR(look.pair));
+            return;
+        }
+        glyph = narrow.code;
+    }
+    const wchar_t text[2] = {static_cast<wchar_t>(glyph), 0};
     cchar_t cc{};
-    setcchar(&cc, glyph, attributes, look.pair, nullptr);
+    setcchar(&cc, text, attributes, look.pair, nullptr);
     mvadd_wch(row - 1, column - 1, &cc);
 }
 
@@ -190,18 +218,29 @@ void CursesTerminal::present_cursor() {
         return;
     }
     move(screen_.cursor_row - 1, screen_.cursor_column - 1);
-    // A cursor of more than two scan lines is the block of insert mode.
+    // A cursor of more than two scan lines is the block of insert mode;
+    // the underline of the PC's normal cursor is the terminal's own shape,
+    // which is left as the user set it.
     const bool block = screen_.cursor_end - screen_.cursor_start >= 2;
-    char* set_shape = tigetstr(const_cast<char*>("Ss"));
-    const bool can_shape = is_string_capability(set_shape);
+    const char* set_shape = tigetstr(const_cast<char*>("Ss"));
+    const char* reset_shape = tigetstr(const_cast<char*>("Se"));
+    const bool can_shape = is_string_capability(set_shape) && is_string_capability(reset_shape);
     curs_set(block && !can_shape ? 2 : 1);
-    const int style = block ? 2 : 4;  // DECSCUSR: steady block, steady underline
-    if (can_shape && style != shown_cursor_style_) {
-        shown_cursor_style_ = style;
-        wnoutrefresh(stdscr);
-        doupdate();
-        write_now(tiparm(set_shape, style));
+    if (!can_shape || block == block_shape_shown_) {
+        return;
     }
+    block_shape_shown_ = block;
+    wnoutrefresh(stdscr);
+    doupdate();
+    constexpr int kSteadyBlock = 2;  // DECSCUSR
+    write_now(block ? tiparm(set_shape, kSteadyBlock) : reset_shape);
+    // A signal from now on gives the terminal its own shape back too.
+    arm_signal_restore(SignalRestore{
+        .output_fd = STDOUT_FILENO,
+        .bytes = block ? restore_ + reset_shape : restore_,
+        .mode_fd = STDIN_FILENO,
+        .mode = &saved_mode_,
+    });
 }
 
 void CursesTerminal::present() {
@@ -239,41 +278,66 @@ void CursesTerminal::handle_resize() {
     present();
 }
 
-// Waits for the first character when `wait` says so, and for each further
-// byte of an escape sequence at most kSequenceGapMs; then takes what else
-// is waiting without blocking.
+// One byte from the terminal within `timeout_ms` (-1: as long as it
+// takes); false when none came, with `gone` set when the terminal has
+// ended (end of file, EIO, a hang-up). A resize is handled on the way.
+bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
+    gone = false;
+    for (;;) {
+        wtimeout(stdscr, timeout_ms);
+        errno = 0;
+        const int input = wgetch(stdscr);
+        if (input == KEY_RESIZE) {
+            handle_resize();
+            continue;
+        }
+        if (input == ERR) {
+            // curses answers ERR for a timeout and for an interrupted
+            // read; only a blocking read that ends otherwise is the end.
+            if (timeout_ms < 0 && errno == EINTR) {
+                continue;
+            }
+            gone = timeout_ms < 0;
+            return false;
+        }
+        if (input < 0 || input > 0xFF) {
+            continue;  // no other code comes with keypad off
+        }
+        byte = static_cast<std::uint8_t>(input);
+        return true;
+    }
+}
+
+void CursesTerminal::take_keys(std::vector<DecodedKey>& keys) {
+    for (const DecodedKey& key : keys) {
+        if (!too_small_) {
+            if (key.extended) {
+                pending_.push_back(0);
+            }
+            pending_.push_back(key.code);
+        }
+    }
+    keys.clear();
+}
+
+// Waits for the first byte when `wait` says so, and for each further byte
+// of an escape sequence at most kSequenceGapMs; then takes what else is
+// waiting without blocking.
 void CursesTerminal::take_input(bool wait) {
     std::vector<DecodedKey> keys;
     for (;;) {
-        const bool in_sequence = is_in_sequence(decoder_);
-        wtimeout(stdscr, in_sequence ? kSequenceGapMs : wait ? -1 : 0);
-        errno = 0;
-        wint_t input = 0;
-        const int result = wget_wch(stdscr, &input);
-        if (result == ERR && in_sequence) {
+        const bool in_sequence = is_in_sequence(decoder_) || decoder_.in_character;
+        std::uint8_t byte = 0;
+        bool gone = false;
+        if (read_byte(in_sequence ? kSequenceGapMs : wait ? -1 : 0, byte, gone)) {
+            feed_byte(decoder_, byte, keys);
+        } else if (in_sequence) {
             feed_silence(decoder_, keys);
-        } else if (result == ERR && wait && errno == EINTR) {
-            continue;
-        } else if (result == ERR) {
-            // Nothing more waiting; for a blocking read, the terminal is gone.
-            input_lost_ = wait;
-            break;
-        } else if (result == KEY_CODE_YES) {
-            if (input == KEY_RESIZE) {
-                handle_resize();
-            }
         } else {
-            feed_character(decoder_, static_cast<char32_t>(input), keys);
+            input_lost_ = gone;
+            break;
         }
-        for (const DecodedKey& key : keys) {
-            if (!too_small_) {
-                if (key.extended) {
-                    pending_.push_back(0);
-                }
-                pending_.push_back(key.code);
-            }
-        }
-        keys.clear();
+        take_keys(keys);
         if (!pending_.empty()) {
             wait = false;  // take what else is waiting, without blocking
         }
@@ -310,9 +374,29 @@ void CursesTerminal::tone_on(int) {
 
 void CursesTerminal::tone_off() {}
 
+// A timed message: the screen stays, a resize acts at once, and keys
+// typed meanwhile are kept for later, as the PC's keyboard buffer kept them.
 void CursesTerminal::delay(int milliseconds) {
     present();
-    sleep_milliseconds(milliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::vector<DecodedKey> keys;
+    while (open_ && !input_lost_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                               std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        std::uint8_t byte = 0;
+        bool gone = false;
+        if (read_byte(static_cast<int>(left.count()), byte, gone)) {
+            feed_byte(decoder_, byte, keys);
+            take_keys(keys);
+        }
+    }
+    if (!open_ || input_lost_) {
+        sleep_milliseconds(milliseconds);
+    }
+    wtimeout(stdscr, -1);
 }
 
 }  // namespace plume

@@ -14,6 +14,7 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/curses/curses_colors.h"
 #include "platform/key_decoder.h"
@@ -45,6 +46,8 @@ public:
     void present();
 
 private:
+    bool read_byte(int timeout_ms, std::uint8_t& byte, bool& gone);
+    void take_keys(std::vector<DecodedKey>& keys);
     void take_input(bool wait);
     void handle_resize();
     void draw_cell(int column, int row, Cell cell) const;
@@ -56,7 +59,9 @@ private:
     bool input_lost_ = false;
     bool redraw_all_ = true;
     ColorSupport colors_;
-    int shown_cursor_style_ = -1;
+    bool utf8_ = true;               // the locale's encoding, as the terminal's
+    bool block_shape_shown_ = false;  // the insert cursor sent; else the terminal's own shape
+    std::string restore_;             // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};
     std::deque<std::uint8_t> pending_;
     KeyDecoder decoder_;

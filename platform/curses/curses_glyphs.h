@@ -1,0 +1,26 @@
+// Glyphs for a terminal whose locale is not UTF-8 (Latin-1, or plain
+// ASCII under LANG=C): the box drawing, shades and blocks of code page 437
+// go through the terminal's own line-drawing set (curses' ACS, which is
+// plain ASCII where terminfo names none), any other glyph the locale can
+// encode goes as itself, and the rest as an ASCII stand-in. Nothing drawn
+// is ever wider than its cell or a byte that the terminal obeys.
+#pragma once
+
+#include <cstdint>
+
+namespace plume {
+
+struct NarrowGlyph {
+    bool line_drawing = false;  // `code` is an ACS letter (acsc), else a character
+    char32_t code = U'?';
+    bool operator==(const NarrowGlyph&) const = default;
+};
+
+// The line-drawing letter of a code page 437 byte (0xB0 to 0xDF), or 0.
+char line_drawing_letter(std::uint8_t cp437_byte);
+
+// How a cell's code page 437 byte is drawn where `encodable` says which
+// characters the locale holds (a single byte that is no control).
+NarrowGlyph narrow_glyph(std::uint8_t cp437_byte, bool (*encodable)(char32_t));
+
+}  // namespace plume
