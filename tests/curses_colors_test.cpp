@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "platform/cp437.h"
 #include "platform/curses/curses_colors.h"
+#include "platform/curses/curses_glyphs.h"
 #include "platform/pc_colors.h"
 
 namespace plume {
@@ -18,6 +20,38 @@ constexpr ColorSupport kEight64{.depth = ColorDepth::Eight, .pair_limit = 64, .c
 constexpr ColorSupport kEight16{.depth = ColorDepth::Eight, .pair_limit = 16, .can_dim = false};
 constexpr ColorSupport kMonoDim{.depth = ColorDepth::Monochrome, .can_dim = true};     // xterm-mono
 constexpr ColorSupport kMonoPlain{.depth = ColorDepth::Monochrome, .can_dim = false};  // vt100
+
+// A terminal that is not UTF-8: box drawing and shades through its
+// line-drawing set, checked against the glyphs themselves, and every other
+// glyph as itself or a stand-in.
+TEST(CursesGlyphs, LineDrawingForEveryBoxGlyphAndStandInsForTheRest) {
+    // The line-drawing letter of each glyph's shape, written from the glyphs.
+    const std::pair<char32_t, char> shapes[] = {
+        {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'}, {U'┌', 'l'}, {U'╔', 'l'}, {U'╒', 'l'}, {U'┐', 'k'},
+        {U'╗', 'k'}, {U'└', 'm'}, {U'╚', 'm'}, {U'┘', 'j'}, {U'╝', 'j'}, {U'╛', 'j'}, {U'├', 't'}, {U'╞', 't'},
+        {U'┤', 'u'}, {U'╡', 'u'}, {U'┬', 'w'}, {U'╤', 'w'}, {U'┴', 'v'}, {U'╧', 'v'}, {U'┼', 'n'}, {U'╬', 'n'},
+        {U'░', 'a'}, {U'▒', 'a'}, {U'▓', 'a'}, {U'█', '0'}, {U'▀', '0'}, {U'▄', '0'},
+    };
+    for (const auto& [glyph, letter] : shapes) {
+        std::uint8_t byte = 0;
+        ASSERT_TRUE(cp437_from_unicode(glyph, byte));
+        EXPECT_EQ(line_drawing_letter(byte), letter) << static_cast<int>(byte);
+    }
+    for (int byte = 0xB0; byte <= 0xDF; ++byte) {
+        EXPECT_NE(std::string_view("qxlkmjtuwvna0").find(line_drawing_letter(static_cast<std::uint8_t>(byte))),
+                  std::string_view::npos)
+            << byte;
+    }
+    EXPECT_EQ(line_drawing_letter('q'), 0);
+    EXPECT_EQ(line_drawing_letter(0xE0), 0);  // α is a letter, not a line
+    const auto latin1 = [](char32_t c) { return c == U'é'; };
+    const auto ascii = [](char32_t) { return false; };
+    EXPECT_EQ(narrow_glyph(0xC4, ascii), (NarrowGlyph{.line_drawing = true, .code = U'q'}));
+    EXPECT_EQ(narrow_glyph('A', ascii), (NarrowGlyph{.line_drawing = false, .code = U'A'}));
+    EXPECT_EQ(narrow_glyph(0x82, latin1), (NarrowGlyph{.line_drawing = false, .code = U'é'}));
+    EXPECT_EQ(narrow_glyph(0x82, ascii), (NarrowGlyph{.line_drawing = false, .code = U'?'}));
+    EXPECT_EQ(narrow_glyph(0x01, latin1), (NarrowGlyph{.line_drawing = false, .code = U'?'}));  // ☺
+}
 
 TEST(CursesColors, PcOrderBecomesCursesOrder) {
     const std::pair<int, short> cases[] = {
