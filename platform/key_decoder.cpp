@@ -27,7 +27,7 @@ struct SequenceKey {
 
 // What terminals send in normal and application modes (xterm, tmux and
 // screen, the Linux console, rxvt, VT220).
-constexpr std::array<SequenceKey, 70> kSequences = {{
+constexpr std::array<SequenceKey, 71> kSequences = {{
     {"[A", extended(scan::kUp)},
     {"[B", extended(scan::kDown)},
     {"[C", extended(scan::kRight)},
@@ -98,6 +98,7 @@ constexpr std::array<SequenceKey, 70> kSequences = {{
     {"OX", plain('=')},
     {"[E", plain('5')},
     {"OE", plain('5')},
+    {"[G", plain('5')},  // the Linux console's keypad centre
 }};
 
 std::optional<DecodedKey> typed_key(char32_t character) {

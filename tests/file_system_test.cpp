@@ -40,6 +40,19 @@ TEST(NameResolution, ExactWinsThenCaseInsensitivePerComponent) {
     EXPECT_EQ(files.resolved_name("/home/bbs/text/NEW.ANS"), "/home/bbs/text/NEW.ANS");
 }
 
+// Of several names that match, the first in byte order, in whatever order
+// the directory lists them.
+TEST(NameResolution, TheMatchDoesNotDependOnTheListingOrder) {
+    for (const bool reverse : {false, true}) {
+        MemoryFileSystem files;
+        files.add_file("plume.Cfg", "c");
+        files.add_file("PLUME.cfg", "b");
+        files.add_file("Plume.cfg", "a");
+        files.list_in_reverse(reverse);
+        EXPECT_EQ(files.resolved_name("PLUME.CFG"), "PLUME.cfg") << reverse;
+    }
+}
+
 TEST(PosixFileSystem, ResolvesCaseOnDisk) {
     ScratchDir dir;
     ASSERT_EQ(::mkdir(dir.file("Text").c_str(), 0755), 0);

@@ -1,5 +1,8 @@
 #include "platform/key_decoder.h"
 
+#include <curses.h>
+#include <term.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -73,6 +76,9 @@ TEST(KeyDecoder, SequencesWithTheirTiming) {
         {"a sequence broken off by an Esc: the new one counts", U"\x1b[1\x1b[B", {ext(scan::kDown)}},
         {"unknown sequence dropped whole", U"\x1b[99;9zk", {key('k')}},
         {"Alt-[ then silence dropped", U"\x1b[|w", {key('w')}},
+        {"Ctrl-H is Backspace", U"\x08", {key(kKeyBackspace)}},
+        {"DEL is Backspace", U"\x7f", {key(kKeyBackspace)}},
+        {"an overlong sequence dropped whole, the next key works", U"\x1b[12345678901234Ak", {key('k')}},
         {"typed characters",
          U"a\r\n\x7f\u00e9\u2591\x10",
          {key('a'), key(kKeyEnter), key(kKeyEnter), key(kKeyBackspace), key(0x82), key(0xB0), key(kKeyCtrlP)}},
@@ -135,6 +141,66 @@ TEST(KeyDecoder, BytesThatAreNoCharacterAreDroppedAndTheNextKeyWorks) {
     for (const Case& c : cases) {
         EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
     }
+}
+
+// Every key as the terminals themselves describe it: the strings that
+// terminfo gives, decoded to the key each capability names. The list of
+// names and keys is written here, apart from the decoder's table, so that
+// a row of the table that decodes End as Home turns this red.
+TEST(KeyDecoder, EveryTerminalsKeysAsItsTerminfoNamesThem) {
+    struct Capability {
+        const char* name;
+        DecodedKey key;
+    };
+    const Capability capabilities[] = {
+        {"kcuu1", ext(scan::kUp)},    {"kcud1", ext(scan::kDown)},      {"kcub1", ext(scan::kLeft)},
+        {"kcuf1", ext(scan::kRight)}, {"khome", ext(scan::kHome)},      {"kend", ext(scan::kEnd)},
+        {"kich1", ext(scan::kInsert)}, {"kdch1", ext(scan::kDelete)},   {"kpp", ext(scan::kPageUp)},
+        {"knp", ext(scan::kPageDown)}, {"kf1", ext(scan::kF1)},         {"kf2", ext(scan::kF2)},
+        {"kf3", ext(scan::kF3)},      {"kf4", ext(scan::kF4)},          {"kf5", ext(scan::kF5)},
+        {"kf6", ext(scan::kF6)},      {"kf7", ext(scan::kF7)},          {"kf8", ext(scan::kF8)},
+        {"kf9", ext(scan::kF9)},      {"kf10", ext(scan::kF10)},        {"kf11", ext(scan::kF11)},
+        {"kf12", ext(scan::kF12)},    {"kent", key(kKeyEnter)},
+    };
+    // The keypad's corners and centre: a character of the keypad, as with
+    // Num Lock on (the terminals disagree on which key is which corner).
+    const char* const keypad[] = {"ka1", "ka3", "kb2", "kc1", "kc3"};
+    int checked = 0;
+    for (const char* terminal : {"xterm", "xterm-256color", "screen", "tmux", "linux", "vt220", "rxvt-unicode",
+                                 "putty"}) {
+        int error = 0;
+        ASSERT_EQ(setupterm(const_cast<char*>(terminal), -1, &error), OK)
+            << terminal << ": no terminfo entry (Debian's ncurses-term holds it)";
+        const auto decoded = [&](const char* name, std::vector<DecodedKey>& keys) {
+            const char* value = tigetstr(const_cast<char*>(name));
+            if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+                return false;  // the terminal has no such key
+            }
+            std::u32string input;
+            for (const char* byte = value; *byte != '\0'; ++byte) {
+                input.push_back(static_cast<unsigned char>(*byte));
+            }
+            keys = decode(input);
+            return true;
+        };
+        std::vector<DecodedKey> keys;
+        for (const Capability& capability : capabilities) {
+            if (decoded(capability.name, keys)) {
+                EXPECT_EQ(keys, std::vector<DecodedKey>{capability.key}) << terminal << " " << capability.name;
+                ++checked;
+            }
+        }
+        for (const char* name : keypad) {
+            if (decoded(name, keys)) {
+                ASSERT_EQ(keys.size(), 1u) << terminal << " " << name;
+                EXPECT_FALSE(keys[0].extended) << terminal << " " << name;
+                EXPECT_NE(std::string_view("0123456789.").find(static_cast<char>(keys[0].code)), std::string_view::npos)
+                    << terminal << " " << name;
+            }
+        }
+        del_curterm(cur_term);
+    }
+    EXPECT_GT(checked, 150);  // nearly every capability of eight terminals
 }
 
 TEST(KeyDecoder, TheGapAllowsASlowLinkAndALoneEscStillActsQuickly) {

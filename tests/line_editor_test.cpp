@@ -151,6 +151,8 @@ Text run_keys(const TypingCase& c, Editing& e) {
 TEST(LineEditor, TypingDeletingAndModes) {
     const TypingCase cases[] = {
         {"insert at max_length loses the last", "070", 3, true, false, {'5'}, "507"},
+        {"insert one below max_length loses the last too", "07", 3, true, false, {'5'}, "50"},
+        {"insert two below max_length grows", "7", 3, true, false, {'5'}, "57"},
         {"overwrite", "070", 3, false, false, {'5'}, "570"},
         {"insert grows", "ac", 10, true, false, {0, scan::kRight, 'b'}, "abc"},
         {"typing at max_length replaces", "abc", 3, true, false, {0, scan::kEnd, 0, scan::kLeft, 'Z', 'Y'}, "abZ"},

@@ -29,19 +29,20 @@ TEST(ThoughtSource, Utf8LinesBecomeCodePage437) {
 TEST(ThoughtSource, EveryProblemIsReportedWithLineAndColumn) {
     const std::string long_line(71, 'a');
     const std::string source =
-        "fine\n" + long_line + "\nprice 5\xE2\x82\xAC\n" + std::string(90, 'b') + "\nbad \xFF byte\ntab\there\n";
+        "fine\n" + std::string(70, 'z') + "\n" + long_line + "\nprice 5\xE2\x82\xAC\n" + std::string(90, 'b') + "\nbad \xFF byte\ntab\there\n";
     const ParsedSource parsed = parse_thought_source(source, SourceFormat::Utf8);
+    // 70 characters are a thought (line 2); 71 are not (line 3).
     ASSERT_EQ(parsed.problems.size(), 5u);
-    EXPECT_EQ(parsed.problems[0].line, 2);
+    EXPECT_EQ(parsed.problems[0].line, 3);
     EXPECT_EQ(parsed.problems[0].message, "71 characters, at most 70");
-    EXPECT_EQ(parsed.problems[1].line, 3);
+    EXPECT_EQ(parsed.problems[1].line, 4);
     EXPECT_EQ(parsed.problems[1].column, 8);
     EXPECT_EQ(parsed.problems[1].message, "U+20AC '\xE2\x82\xAC' is not in code page 437");
-    EXPECT_EQ(parsed.problems[2].line, 4);
+    EXPECT_EQ(parsed.problems[2].line, 5);
     EXPECT_EQ(parsed.problems[2].message, "90 characters, at most 70");
-    EXPECT_EQ(parsed.problems[3].line, 5);
+    EXPECT_EQ(parsed.problems[3].line, 6);
     EXPECT_EQ(parsed.problems[3].column, 5);
-    EXPECT_EQ(parsed.problems[4].line, 6);
+    EXPECT_EQ(parsed.problems[4].line, 7);
     EXPECT_EQ(parsed.problems[4].column, 4);
 }
 
@@ -263,6 +264,20 @@ TEST(PlumedatProgram, HugeFilesInFlatMemory) {
     EXPECT_EQ(read_file_bytes(dir.file("out")), "32768\n");
 }
 
+// In a UTF-8 locale every byte of code page 437 is its glyph, Ç too.
+TEST(PlumedatProgram, ListShowsTheGlyphsOfCodePage437) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("PLUME.DAT"), make_record("\x80\xE9 \x01"));
+    EXPECT_EQ(shell("LC_ALL=C.UTF-8 " + std::string(PLUMEDAT_BINARY) + " list " + dir.file("PLUME.DAT") + " >" +
+                    dir.file("out")),
+              0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "    1  \u00C7\u0398 \u263A\n");
+    EXPECT_EQ(shell("LC_ALL=C " + std::string(PLUMEDAT_BINARY) + " list " + dir.file("PLUME.DAT") + " >" +
+                    dir.file("out")),
+              0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "    1  ?? ?\n");
+}
+
 // A report that cannot reach standard output is a failure, in every mode.
 TEST(PlumedatProgram, StandardOutputThatCannotBeWrittenIsExit74) {
     ScratchDir dir;
@@ -307,6 +322,8 @@ TEST(PlumedatProgram, LimitOption) {
         EXPECT_EQ(shell(in_dir + " build --limit '" + bad + "' f OTHER.DAT >/dev/null 2>&1"), 64) << bad;
     }
     EXPECT_EQ(test::list_dir(dir.path()), (std::vector<std::string>{"PLUME.DAT", "f", "out"}));
+    EXPECT_EQ(shell(in_dir + " build --fortune --limit 32768 f MOST.DAT >/dev/null"), 0);  // the most there is
+    EXPECT_EQ(read_file_bytes(dir.file("MOST.DAT")).size(), 3u * 71);
 }
 
 TEST(PlumedatProgram, UsageHelpAndVersion) {

@@ -63,6 +63,24 @@ TEST(Plumeview, TerminalOutputDrawsTheDisplaysScreen) {
     }
 }
 
+// Trailing blanks go from plain text whatever their colour; on a terminal
+// every line ends with its colours reset, so none runs on into the next.
+TEST(Plumeview, LineEndsInTextAndOnATerminal) {
+    TextScreen screen;
+    write_cell(screen, 1, 1, Cell{'A', 0x07});
+    write_cell(screen, 2, 1, Cell{' ', 0x10});  // a blank on blue
+    write_cell(screen, 3, 1, Cell{' ', 0x47});
+    write_cell(screen, 1, 2, Cell{'B', 0x1F});
+    EXPECT_EQ(screen_as_text(screen), "A\nB\n");
+    const std::string out = screen_for_terminal(screen);
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) {
+        EXPECT_EQ(out.compare(at - 4, 4, "\x1b[0m"), 0) << out;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u);
+}
+
 TEST(Plumeview, BrightColoursAsBrightNotBold) {
     TextScreen screen;
     write_cell(screen, 1, 1, Cell{'A', 0x1F});  // white on blue
@@ -209,6 +227,7 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
         {"--html --fragment " + dir.file("plume.ans") + " " + dir.file("plume.ans"), 73, "is the display file itself"},
         {"", 64, "usage: plumeview FILE"},
         {"a b", 64, "usage: plumeview FILE"},
+        {"-x", 64, "usage: plumeview FILE"},
         {"--html - " + dir.file("plume.ans") + " extra", 64, "usage: plumeview FILE"},
         {"--fragment - " + dir.file("plume.ans"), 64, "usage: plumeview FILE"},
     };

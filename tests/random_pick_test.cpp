@@ -22,7 +22,8 @@ TEST(RandomGenerator, SeedFromClockUsesHundredthsAndRepeats) {
     seed_random_from_clock(c, clock);
     const std::uint64_t first_a = random_below(a, 1000000);
     EXPECT_EQ(first_a, random_below(b, 1000000));
-    EXPECT_NE(a.state, c.state);
+    // A clock a hundredth later picks otherwise.
+    EXPECT_NE(random_below(c, 1000000), first_a);
     EXPECT_EQ(random_below(a, 0), 0u);
 }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 
 # What each use needs (the README's table lists the same packages).
 build="g++ cmake libncurses-dev libansilove-dev"
-test="$build libgtest-dev tmux locales clang libclang-rt-14-dev dpkg dpkg-dev lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
+test="$build libgtest-dev tmux ncurses-term locales clang libclang-rt-14-dev dpkg dpkg-dev lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
 lint="$test clang-tidy clang-format cppcheck"
 
 case "${1:-}" in

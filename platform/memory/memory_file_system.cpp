@@ -1,5 +1,6 @@
 #include "platform/memory/memory_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -19,7 +20,8 @@ std::string parent_of(const std::string& path) {
 
 class MemoryLookup final : public DirectoryLookup {
 public:
-    explicit MemoryLookup(const std::map<std::string, MemoryEntry>& entries) : entries_(entries) {}
+    MemoryLookup(const std::map<std::string, MemoryEntry>& entries, bool reverse)
+        : entries_(entries), reverse_(reverse) {}
     bool has_entry(const std::string& path) override { return entries_.count(path) != 0; }
     bool list_entries(const std::string& directory, std::vector<std::string>& names) override {
         for (const auto& [path, entry] : entries_) {
@@ -27,11 +29,15 @@ public:
                 names.push_back(path.substr(directory.empty() ? 0 : path.rfind('/') + 1));
             }
         }
+        if (reverse_) {
+            std::reverse(names.begin(), names.end());
+        }
         return true;
     }
 
 private:
     const std::map<std::string, MemoryEntry>& entries_;
+    bool reverse_;
 };
 
 class MemoryInputFile final : public InputFile {
@@ -103,7 +109,7 @@ MemoryEntry* MemoryFileSystem::find(const std::string& path) {
 }
 
 std::string MemoryFileSystem::resolved_name(std::string_view name) {
-    MemoryLookup lookup(entries_);
+    MemoryLookup lookup(entries_, list_in_reverse_);
     return resolve_name_ignoring_case(name, lookup);
 }
 

@@ -29,6 +29,9 @@ public:
     MemoryEntry* find(const std::string& path);
     const std::map<std::string, MemoryEntry>& entries() const { return entries_; }
 
+    // A directory lists its names in reverse byte order, as a real one may
+    // list them in any order.
+    void list_in_reverse(bool reverse) { list_in_reverse_ = reverse; }
     // Output files fail with ENOSPC once they would hold more than this.
     void limit_output_size(std::uint64_t bytes) { output_limit_ = bytes; }
     int outputs_created() const { return outputs_created_; }
@@ -43,6 +46,7 @@ public:
 private:
     std::map<std::string, MemoryEntry> entries_;
     std::uint64_t output_limit_ = UINT64_MAX;
+    bool list_in_reverse_ = false;
     int outputs_created_ = 0;
 };
 
