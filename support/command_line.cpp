@@ -17,13 +17,17 @@ void say(OutputStream& stream, const std::string& text) {
 
 // The answer on standard output, or, where that cannot be written (a full
 // disk, a closed pipe), why not on standard error.
-int answer(const ProgramText& program, OutputStream& out, OutputStream& err, const std::string& text) {
+int answer(std::string_view name, OutputStream& out, OutputStream& err, const std::string& text) {
     int error = 0;
     if (out.write(text, error)) {
         return EX_OK;
     }
-    say(err, std::string(program.name) + ": standard output: " + error_text(error) + "\n");
+    say(err, std::string(name) + ": standard output: " + error_text(error) + "\n");
     return EX_IOERR;
+}
+
+std::string version_line(std::string_view name) {
+    return std::string(name) + " " + std::string(kProductVersion) + "\n";
 }
 
 std::string usage_line(const ProgramText& program) {
@@ -44,13 +48,37 @@ std::optional<int> answer_command_line(std::span<const char* const> arguments, c
     }
     const std::string_view only = arguments.size() == 1 ? arguments[0] : "";
     if (only == "--help") {
-        return answer(program, out, err, usage_line(program) + "\n" + std::string(program.about));
+        return answer(program.name, out, err, usage_line(program) + "\n" + std::string(program.about));
     }
     if (only == "--version") {
-        return answer(program, out, err, std::string(program.name) + " " + std::string(kProductVersion) + "\n");
+        return answer(program.name, out, err, version_line(program.name));
     }
     say(err, usage_line(program));
     return EX_USAGE;
+}
+
+std::optional<int> answer_help_or_version(std::span<const std::string> arguments, const ToolText& tool,
+                                          OutputStream& out, OutputStream& err) {
+    if (arguments.size() != 1) {
+        return std::nullopt;
+    }
+    if (arguments[0] == "--help") {
+        return answer(tool.name, out, err, std::string(tool.usage) + "\n" + std::string(tool.help));
+    }
+    if (arguments[0] == "--version") {
+        return answer(tool.name, out, err, version_line(tool.name));
+    }
+    return std::nullopt;
+}
+
+int refuse_usage(const ToolText& tool, OutputStream& err) {
+    say(err, std::string(tool.usage));
+    return EX_USAGE;
+}
+
+int complain(const ToolText& tool, OutputStream& err, int exit_code, std::string_view text) {
+    say(err, std::string(tool.name) + ": " + std::string(text) + "\n");
+    return exit_code;
 }
 
 }  // namespace plume

@@ -16,7 +16,8 @@
 #include "platform/cp437.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
-#include "support/product_version.h"
+#include "support/command_line.h"
+#include "support/small_file.h"
 #include "support/text_helpers.h"
 #include "tools/plumedat/database_image.h"
 #include "tools/plumedat/thought_source.h"
@@ -24,12 +25,13 @@
 namespace plume {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr ToolText kTool{
+    .name = "plumedat",
+    .usage =
     "usage: plumedat build [--cp437 | --fortune] [--limit N] SOURCE DAT\n"
     "       plumedat list DAT\n"
-    "       plumedat check DAT\n";
-
-constexpr std::string_view kHelp =
+    "       plumedat check DAT\n",
+    .help =
     "Makes, lists and checks PLUME.DAT, the thought database of plume.\n"
     "\n"
     "  build SOURCE DAT   one thought per line of SOURCE (UTF-8), at most 70\n"
@@ -42,7 +44,8 @@ constexpr std::string_view kHelp =
     "                     the rest; without it a longer SOURCE is refused\n"
     "  list DAT           the thoughts, numbered from 1\n"
     "  check DAT          reports every defect; exit status 65 if there is one\n"
-    "  --help, --version\n";
+    "  --help, --version\n",
+};
 
 struct Streams {
     FdOutputStream out{STDOUT_FILENO, StreamText::Raw};
@@ -63,37 +66,17 @@ void tell(Streams& io, std::string_view text) {
 }
 
 int complain(Streams& io, int exit_code, std::string_view text) {
-    say(io.err, "plumedat: " + std::string(text) + "\n");
-    return exit_code;
+    return plume::complain(kTool, io.err, exit_code, text);
 }
 
 // Far above any file of thoughts a database can hold; what is larger is
 // not read into memory.
-constexpr std::uint64_t kMaxSourceBytes = 64ull << 20;
+constexpr SmallFileKind kSourceFile{.max_bytes = 64ull << 20,
+                                    .too_large = "over 64 MiB, too large for a source of thoughts"};
 
 // "1 thought", "2 thoughts".
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-// Reads a whole input file; anything but EX_OK comes after saying why.
-int read_input(Streams& io, FileSystem& files, const std::string& name, std::string& bytes) {
-    int error = 0;
-    std::unique_ptr<InputFile> file = files.open_input(name, error);
-    std::uint64_t size = 0;
-    if (!file || !file->size(size, error)) {
-        return complain(io, EX_NOINPUT, printable(name) + ": " + error_text(error));
-    }
-    if (size > kMaxSourceBytes) {
-        return complain(io, EX_DATAERR, printable(name) + ": over 64 MiB, too large for a source of thoughts");
-    }
-    bytes.resize(size);
-    std::size_t got = 0;
-    if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(error));
-    }
-    bytes.resize(got);
-    return EX_OK;
 }
 
 struct BuildOptions {
@@ -107,8 +90,9 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
         return complain(io, EX_CANTCREAT, printable(target) + " is the source " + printable(source) + ": nothing written");
     }
     std::string bytes;
-    if (const int status = read_input(io, files, source, bytes); status != EX_OK) {
-        return status;
+    std::string problem;
+    if (const int status = read_small_file(files, source, kSourceFile, bytes, problem); status != EX_OK) {
+        return complain(io, status, problem);
     }
     const ParsedSource parsed = parse_thought_source(bytes, options.format, options.limit);
     if (!parsed.problems.empty()) {
@@ -238,18 +222,12 @@ std::optional<std::size_t> parse_limit(const std::string& text) {
 }
 
 int usage(Streams& io) {
-    say(io.err, kUsage);
-    return EX_USAGE;
+    return refuse_usage(kTool, io.err);
 }
 
 int dispatch(Streams& io, const std::vector<std::string>& args) {
-    if (args.size() == 1 && args[0] == "--help") {
-        tell(io, std::string(kUsage) + "\n" + std::string(kHelp));
-        return EX_OK;
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        tell(io, "plumedat " + std::string(kProductVersion) + "\n");
-        return EX_OK;
+    if (const std::optional<int> answered = answer_help_or_version(args, kTool, io.out, io.err)) {
+        return *answered;
     }
     if (args.empty()) {
         return usage(io);

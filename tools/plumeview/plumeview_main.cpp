@@ -5,12 +5,14 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
-#include "support/product_version.h"
+#include "support/command_line.h"
+#include "support/small_file.h"
 #include "support/text_helpers.h"
 #include "tools/plumeview/display_view.h"
 #include "tools/plumeview/html_render.h"
@@ -19,18 +21,24 @@
 namespace plume {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr ToolText kTool{
+    .name = "plumeview",
+    .usage =
     "usage: plumeview FILE\n"
     "       plumeview --png OUT.png FILE\n"
-    "       plumeview --html [--fragment] OUT.html FILE\n";
-
-constexpr std::string_view kHelp =
+    "       plumeview --html [--fragment] OUT.html FILE\n",
+    .help =
     "Shows a display file that plume wrote (ANSI or ASCII) as a caller's terminal\n"
     "shows it: the BBS package's codes left out, the rest drawn in 80x25 cells.\n"
     "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
     "picture in the PC's 8x16 font; with --html as a web page of text that loads\n"
     "nothing (--fragment: the block alone, for a page that includes it; OUT - for\n"
-    "standard output). See plumeview(1).\n";
+    "standard output). See plumeview(1).\n",
+};
+
+// Larger than any display plume writes, with room to spare.
+constexpr SmallFileKind kDisplayFile{.max_bytes = kMaxDisplayBytes,
+                                     .too_large = "not a display file of plume (over 64 KiB)"};
 
 // An output name that means standard output.
 constexpr std::string_view kStandardOutputName = "-";
@@ -41,28 +49,15 @@ struct Streams {
 };
 
 int complain(Streams& io, int exit_code, const std::string& text) {
-    int ignored = 0;
-    io.err.write("plumeview: " + text + "\n", ignored);
-    return exit_code;
+    return plume::complain(kTool, io.err, exit_code, text);
 }
 
 // The display's bytes; anything but EX_OK comes after saying why.
 int read_display(Streams& io, FileSystem& files, const std::string& name, std::string& bytes) {
-    int error = 0;
-    std::unique_ptr<InputFile> file = files.open_input(name, error);
-    std::uint64_t size = 0;
-    if (!file || !file->size(size, error)) {
-        return complain(io, EX_NOINPUT, printable(name) + ": " + error_text(error));
+    std::string problem;
+    if (const int status = read_small_file(files, name, kDisplayFile, bytes, problem); status != EX_OK) {
+        return complain(io, status, problem);
     }
-    if (size > kMaxDisplayBytes) {
-        return complain(io, EX_DATAERR, printable(name) + ": not a display file of plume (over 64 KiB)");
-    }
-    bytes.resize(size);
-    std::size_t got = 0;
-    if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(error));
-    }
-    bytes.resize(got);
     if (!looks_like_display(bytes)) {
         return complain(io, EX_DATAERR, printable(name) + ": not a display file of plume");
     }
@@ -132,12 +127,8 @@ int write_html(Streams& io, FileSystem& files, const std::string& out, const std
 
 int run(const std::vector<std::string>& args) {
     Streams io;
-    int ignored = 0;
-    if (args.size() == 1 && args[0] == "--help") {
-        return answer(io, std::string(kUsage) + "\n" + std::string(kHelp));
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        return answer(io, "plumeview " + std::string(kProductVersion) + "\n");
+    if (const std::optional<int> answered = answer_help_or_version(args, kTool, io.out, io.err)) {
+        return *answered;
     }
     // Names exactly as written, as a sysop types them.
     PosixFileSystem files(NameMatching::Exact);
@@ -153,8 +144,7 @@ int run(const std::vector<std::string>& args) {
     if (args.size() == 4 && args[0] == "--html" && args[1] == "--fragment") {
         return write_html(io, files, args[2], args[3], HtmlForm::Fragment);
     }
-    io.err.write(kUsage, ignored);
-    return EX_USAGE;
+    return refuse_usage(kTool, io.err);
 }
 
 }  // namespace

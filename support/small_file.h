@@ -1,0 +1,25 @@
+// A small input file read whole, for the tools that take one (a source of
+// thoughts, a display file): refused unread when it is larger than any
+// file of its kind, so that memory stays bounded by the limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace plume {
+
+struct SmallFileKind {
+    std::uint64_t max_bytes;
+    std::string_view too_large;  // what a larger file is told it is not
+};
+
+// EX_OK with the bytes; else the exit status (EX_NOINPUT, EX_DATAERR for a
+// file over the limit, EX_IOERR) with `problem` the line that says why,
+// the name in it printable.
+int read_small_file(FileSystem& files, std::string_view name, const SmallFileKind& kind, std::string& bytes,
+                    std::string& problem);
+
+}  // namespace plume
