@@ -2,7 +2,6 @@
 // It takes no arguments but --help, --version and --check.
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/journal_stream.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/signal_restore.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_device.h"
@@ -41,10 +41,7 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe on standard output, and a write past the file-size
-    // limit, are write errors to report (the old file stays), not kills.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimitAndBrokenPipes);
     plume::FdOutputStream standard_output(STDOUT_FILENO);
     plume::FdOutputStream standard_error(STDERR_FILENO);
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));

@@ -120,7 +120,7 @@ void write_text(TextScreen& screen, std::string_view text) {
     }
 }
 
-void write_text_line(TextScreen& screen, std::string_view text) {
+void write_screen_line(TextScreen& screen, std::string_view text) {
     write_text(screen, text);
     write_line_end(screen);
 }

@@ -77,7 +77,8 @@ void clear_to_end_of_row(TextScreen& screen);
 void write_text(TextScreen& screen, std::string_view text);
 // Moves to column 1 of the next row of the area, scrolling at the bottom.
 void write_line_end(TextScreen& screen);
-void write_text_line(TextScreen& screen, std::string_view text);
+// The text, then the line end.
+void write_screen_line(TextScreen& screen, std::string_view text);
 
 void set_cursor_shape(TextScreen& screen, std::uint8_t start, std::uint8_t end);
 bool is_cursor_visible(const TextScreen& screen);

@@ -2,7 +2,6 @@
 // and --version.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/curses/curses_terminal.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/signal_restore.h"
 #include "setup/setup_run.h"
 #include "support/command_line.h"
 
@@ -27,7 +27,7 @@ constexpr plume::ProgramText kProgram{
 
 int main(int argc, char** argv) {
     // A save past the file-size limit fails and says so; it does not kill.
-    std::signal(SIGXFSZ, SIG_IGN);
+    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimit);
     {
         plume::FdOutputStream out(STDOUT_FILENO, plume::StreamText::Raw);
         plume::FdOutputStream err(STDERR_FILENO, plume::StreamText::Raw);

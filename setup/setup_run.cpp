@@ -20,7 +20,7 @@ void draw_backdrop(TextScreen& screen) {
     clear_area(screen);
     const std::string shade(79, '\xB0');
     for (int row = 1; row <= 24; ++row) {
-        write_text_line(screen, shade);
+        write_screen_line(screen, shade);
     }
 }
 

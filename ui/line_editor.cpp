@@ -13,9 +13,7 @@ namespace {
 
 constexpr char kFiller = '\xB0';  // ░ beyond the text's end
 
-using EditState = LineEdit;
-
-int length(const EditState& s) {
+int length(const LineEdit& s) {
     return static_cast<int>(s.text.size());
 }
 
@@ -24,7 +22,7 @@ bool is_separator(char ch) {
 }
 
 // text[i] with the 1-based index of the edit.
-char at(const EditState& s, int i) {
+char at(const LineEdit& s, int i) {
     return s.text[static_cast<std::size_t>(i - 1)];
 }
 
@@ -40,7 +38,7 @@ void show_mode_cursor(Ui& ui, bool insert) {
     }
 }
 
-void draw_field(Ui& ui, EditState& s) {
+void draw_field(Ui& ui, LineEdit& s) {
     if (s.scrolls) {
         const int width = ui.editor.visible_width;
         if (s.pos < s.left) {
@@ -60,7 +58,7 @@ void draw_field(Ui& ui, EditState& s) {
     move_cursor(ui.screen, s.start_column + s.pos - s.left, s.start_row);
 }
 
-bool accepts(const Ui& ui, const EditState& s, std::uint8_t code) {
+bool accepts(const Ui& ui, const LineEdit& s, std::uint8_t code) {
     if (s.pos > s.max_length) {
         return false;
     }
@@ -70,7 +68,7 @@ bool accepts(const Ui& ui, const EditState& s, std::uint8_t code) {
     return true;
 }
 
-void type_character(Ui& ui, EditState& s, std::uint8_t code) {
+void type_character(Ui& ui, LineEdit& s, std::uint8_t code) {
     if (!accepts(ui, s, code)) {
         return;
     }
@@ -92,7 +90,7 @@ void type_character(Ui& ui, EditState& s, std::uint8_t code) {
     ++s.pos;
 }
 
-void backspace(EditState& s) {
+void backspace(LineEdit& s) {
     if (s.pos > 1) {
         --s.pos;
         s.text.erase(static_cast<std::size_t>(s.pos - 1), 1);
@@ -103,7 +101,7 @@ void backspace(EditState& s) {
     }
 }
 
-void word_left(EditState& s) {
+void word_left(LineEdit& s) {
     if (s.pos > 1) {
         int j = s.pos - 1;
         while (j > 1 && (is_separator(at(s, j)) || !is_separator(at(s, j - 1)))) {
@@ -113,7 +111,7 @@ void word_left(EditState& s) {
     }
 }
 
-void word_right(EditState& s) {
+void word_right(LineEdit& s) {
     if (s.pos <= length(s)) {
         int j = s.pos + 1;
         while (j <= length(s) && (is_separator(at(s, j)) || !is_separator(at(s, j - 1)))) {
@@ -123,7 +121,7 @@ void word_right(EditState& s) {
     }
 }
 
-void insert_color_code(Ui& ui, EditState& s) {
+void insert_color_code(Ui& ui, LineEdit& s) {
     if (ui.color_box_open) {
         return;
     }
@@ -145,7 +143,7 @@ void insert_color_code(Ui& ui, EditState& s) {
 }
 
 // Returns false once the key ends the edit.
-bool handle_key(Ui& ui, EditState& s, Key key, const std::string& entry) {
+bool handle_key(Ui& ui, LineEdit& s, Key key, const std::string& entry) {
     if (!key.extended) {
         switch (key.code) {
             case kKeyEnter:
@@ -206,7 +204,7 @@ bool handle_key(Ui& ui, EditState& s, Key key, const std::string& entry) {
     return true;
 }
 
-void show_finished_text(Ui& ui, const EditState& s) {
+void show_finished_text(Ui& ui, const LineEdit& s) {
     move_cursor(ui.screen, s.start_column, s.start_row);
     set_colors(ui.screen, ui.editor.idle_fg, ui.editor.idle_bg);
     write_text(ui.screen, std::string(static_cast<std::size_t>(s.width), ' '));
@@ -234,7 +232,7 @@ void edit_line(Ui& ui, Text& text, int max_length) {
     set_cursor_visible(ui.screen, true);
     const std::uint8_t colors_at_call = ui.screen.attribute;
     const bool insert_mode_at_call = ui.editor.insert_mode;
-    EditState s;
+    LineEdit s;
     s.text = text.to_string();
     s.max_length = max_length;
     s.width = ui.editor.visible_width > 0 ? ui.editor.visible_width : max_length;

@@ -11,10 +11,10 @@ namespace plume {
 namespace {
 
 // Every signal whose default action ends the process, but SIGKILL and
-// SIGSTOP, which cannot be caught.
-constexpr std::array<int, 21> kEndingSignals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+// SIGSTOP, which cannot be caught, and SIGXFSZ, which is ignored.
+constexpr std::array<int, 20> kEndingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
 };
 
 // Of those, the ones sent from outside, which a write may hold back.
@@ -119,6 +119,13 @@ void guard_temporary_file(std::string_view path) {
 void release_temporary_file() {
     g_guarded = 0;
     remove_handlers_when_idle();
+}
+
+void ignore_write_signals(WriteSignals which) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (which == WriteSignals::FileSizeLimitAndBrokenPipes) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

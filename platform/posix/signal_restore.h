@@ -1,8 +1,9 @@
-// What a signal that ends the program must still do, for all three
-// programs: give the terminal back, and remove a temporary file that has a
-// name. It covers every signal whose default action ends the process
-// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, the crash
-// signals and the rest; SIGKILL cannot be caught).
+// What a signal that ends the program must still do, for every program:
+// give the terminal back, and remove a temporary file that has a name. It
+// covers every signal whose default action ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, the crash signals
+// and the rest; SIGKILL cannot be caught), but SIGXFSZ, which every
+// program ignores (ignore_write_signals).
 //
 // A signal that is ignored when the handlers go in stays ignored, so that
 // `nohup` works. The handler writes the restoring bytes, puts the terminal
@@ -24,6 +25,13 @@ struct SignalRestore {
     int mode_fd = -1;               // terminal whose mode comes back, or -1
     const termios* mode = nullptr;  // copied when armed
 };
+
+// A write past the file-size limit is an error of that write (EFBIG), to
+// report with the old file kept, not a kill: SIGXFSZ is ignored. With
+// `BrokenPipesToo`, a closed pipe on standard output is a write error as
+// well (EPIPE), for a program that reports its output's failures.
+enum class WriteSignals { FileSizeLimit, FileSizeLimitAndBrokenPipes };
+void ignore_write_signals(WriteSignals which);
 
 // One restore is armed at a time; arming again replaces what it writes.
 void arm_signal_restore(const SignalRestore& restore);

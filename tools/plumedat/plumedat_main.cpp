@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <clocale>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/signal_restore.h"
 #include "support/command_line.h"
 #include "support/small_file.h"
 #include "support/text_helpers.h"
@@ -285,6 +285,6 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     // A database past the file-size limit is a write error, not a kill.
-    std::signal(SIGXFSZ, SIG_IGN);
+    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimit);
     return plume::run(std::vector<std::string>(argv + 1, argv + argc));
 }

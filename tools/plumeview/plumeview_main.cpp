@@ -3,7 +3,6 @@
 #include <sysexits.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/signal_restore.h"
 #include "support/command_line.h"
 #include "support/small_file.h"
 #include "support/text_helpers.h"
@@ -151,7 +151,6 @@ int run(const std::vector<std::string>& args) {
 }  // namespace plume
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimitAndBrokenPipes);
     return plume::run(std::vector<std::string>(argv + 1, argv + argc));
 }
