@@ -97,24 +97,19 @@ Sample run_once(const char* binary, const std::string& dir, bool attended) {
     return Sample{wall, cpu_ms, usage.ru_maxrss};
 }
 
-double median_wall(const std::vector<Sample>& samples) {
+// The median of one figure of the samples.
+double median_of(const std::vector<Sample>& samples, double Sample::*figure) {
     std::vector<double> values;
     values.reserve(samples.size());
     for (const Sample& s : samples) {
-        values.push_back(s.wall_s);
+        values.push_back(s.*figure);
     }
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-double median_cpu(const std::vector<Sample>& samples) {
-    std::vector<double> values;
-    values.reserve(samples.size());
-    for (const Sample& s : samples) {
-        values.push_back(s.cpu_ms);
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+double median_wall(const std::vector<Sample>& samples) {
+    return median_of(samples, &Sample::wall_s);
 }
 
 long peak_of(const std::vector<Sample>& samples) {
@@ -137,7 +132,7 @@ std::vector<Sample> measure(const char* binary, const std::string& dir, bool att
 void report(const char* label, const std::vector<Sample>& samples, const char* against, double floor_s) {
     const double wall = median_wall(samples);
     std::printf("%-28s wall %9.4f ms (%5.2fx %s)  cpu %.2f ms  peak memory %ld KiB\n", label, wall * 1e3,
-                wall / floor_s, against, median_cpu(samples), peak_of(samples));
+                wall / floor_s, against, median_of(samples, &Sample::cpu_ms), peak_of(samples));
 }
 
 }  // namespace
