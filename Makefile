@@ -46,8 +46,10 @@ images:
 	@cmake --build build-test -j $(JOBS) --target plume plumedat plumeview screen_images >/dev/null
 	@tools/make_images.sh build-test
 
-package: build
-	@cd build && cpack -G DEB
+package:
+	@tools/install_dependencies.sh package
+	@$(MAKE) --no-print-directory build
+	@tools/make_package.sh build
 
 clean:
 	rm -rf build build-test build-fuzz

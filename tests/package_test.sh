@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
 # The install rules and the Debian package: what `cmake --install` puts
-# where, and a .deb that installs into and removes from a scratch root.
+# where, and a .deb that installs into and removes from a scratch root. The
+# package is made from a release build of its own, as `make package` makes
+# it (the test build's sanitizers have no place in a package).
 #   package_test.sh BUILD_DIR
 set -euo pipefail
-build=$(realpath "$1")
+source=$(cd "$(dirname "$0")/.." && pwd)
+# dpkg runs ldconfig and start-stop-daemon, which a user's PATH lacks.
+export PATH="$PATH:/usr/sbin:/sbin"
 work=$(mktemp -d "${TMPDIR:-/tmp}/plume-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+build="$work/release"
+cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF -DPLUME_BENCH=OFF > /dev/null
+cmake --build "$build" -j "$(nproc)" > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 failures=0
 passes=0
 check() {
     local what=$1
     shift
     if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+# A command's own output to /dev/null; the check's verdict stays.
+quietly() { "$@" > /dev/null 2>&1; }
+# A check that needs an earlier step, which failed: a failure, with why.
+not_checked() {
+    echo "FAILED: $1 (not checked: $2)"
+    failures=$((failures + 1))
 }
 installed_files=(
     bin/plume bin/plumecfg bin/plumedat bin/plumeview
@@ -33,17 +47,26 @@ for page in "$work"/prefix/share/man/man*/*; do
         test -z "$(MANWIDTH=80 man -l "$page" 2>&1 > /dev/null)"
 done
 
-(cd "$build" && cpack -G DEB -B "$work/deb" > /dev/null 2>&1)
+(cd "$build" && cpack -G DEB -B "$work/deb" > "$work/cpack.log" 2>&1) || cat "$work/cpack.log"
 deb=$(ls "$work"/deb/*.deb)
 check "package is named for Debian" test "$(basename "$deb")" = "plumewhistler_2.20_$(dpkg --print-architecture).deb"
 info=$(dpkg-deb --info "$deb")
 check "package names itself" grep -q "Package: plumewhistler" <<< "$info"
 check "package depends on ncurses" grep -q "libncursesw6" <<< "$info"
+check "package depends on libansilove" grep -q "libansilove1" <<< "$info"
+check "package suggests fortunes-min" grep -q "Suggests: fortunes-min" <<< "$info"
 check "package has a real maintainer" grep -q "Maintainer: Plumewhistler Team <team@plumewhistler.org>" <<< "$info"
-# Debian's own checker: no error and no warning.
-said=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-check "lintian finds no error and no warning" test -z "$(grep -E '^(E|W): ' <<< "$said")"
-[ -z "$said" ] || echo "$said"
+# Debian's own checker with everything on: no tag but those accepted, each
+# with its reason, in packaging/lintian-accepted.
+said=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+accepted=$(grep -v '^#' "$source/packaging/lintian-accepted" | awk 'NF { print $1 " " $2 }')
+unaccepted=$(grep -E '^[EWIPX]: ' <<< "$said" | while read -r _ _ tag what _; do
+    what=${what#[}
+    what=${what%]}
+    grep -qxF "$tag $what" <<< "$accepted" || echo "$tag $what"
+done)
+check "lintian -I --pedantic: no tag that is not accepted" test -z "$unaccepted"
+[ -z "$unaccepted" ] || echo "$said"
 contents=$(dpkg-deb --contents "$deb")
 for file in "${installed_files[@]}"; do
     check "package holds /usr/$file" grep -q "\./usr/$file\$" <<< "$contents"
@@ -53,12 +76,21 @@ root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : > "$root/var/lib/dpkg/status"
 dpkg_() { dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless "$@"; }
-check "package installs" dpkg_ -i "$deb" > /dev/null 2>&1
-check "installed plumedat runs" test "$("$root/usr/bin/plumedat" --version)" = "plumedat 2.20"
-check "the example database is sound" "$root/usr/bin/plumedat" check "$root/usr/share/doc/plumewhistler/examples/PLUME.DAT" > /dev/null
-check "installed plumeview runs" test "$("$root/usr/bin/plumeview" --version)" = "plumeview 2.20"
-check "package removes" dpkg_ -r plumewhistler > /dev/null 2>&1
-check "nothing of it is left" test -z "$(find "$root/usr" -type f 2> /dev/null)"
+if quietly dpkg_ -i "$deb"; then
+    check "package installs" true
+    check "installed plumedat runs" test "$("$root/usr/bin/plumedat" --version)" = "plumedat 2.20"
+    check "the example database is sound" quietly "$root/usr/bin/plumedat" check "$root/usr/share/doc/plumewhistler/examples/PLUME.DAT"
+    check "installed plumeview runs" test "$("$root/usr/bin/plumeview" --version)" = "plumeview 2.20"
+    check "package removes" quietly dpkg_ -r plumewhistler
+    check "nothing of it is left" test -z "$(find "$root/usr" -type f 2> /dev/null)"
+else
+    dpkg_ -i "$deb" 2>&1 | tail -n 5
+    check "package installs" false
+    for what in "installed plumedat runs" "the example database is sound" "installed plumeview runs" \
+        "package removes" "nothing of it is left"; do
+        not_checked "$what" "the package did not install"
+    done
+fi
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -11,6 +11,15 @@ if ! command -v systemd-analyze > /dev/null; then
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/plume-units.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Where systemd-analyze cannot run at all (as a user in a chroot it cannot
+# make /run/systemd), a unit that is surely sound fails as well: skipped,
+# with what it said. On a booted system every warning still fails.
+printf '[Unit]\nDescription=sound\n\n[Service]\nType=oneshot\nExecStart=/bin/true\n' > "$work/sound.service"
+if ! said=$(systemd-analyze verify --man=no "$work/sound.service" 2>&1); then
+    echo "systemd-analyze cannot verify any unit here: skipped"
+    echo "$said"
+    exit 77
+fi
 sed -e "s|^ExecStart=/usr/bin/plume$|ExecStart=$plume|" -e "s|^ExecStartPost=/usr/bin/plume --check$|ExecStartPost=$plume --check|" -e "s|^WorkingDirectory=.*|WorkingDirectory=$work|" \
     -e "s|^User=bbs$|User=root|" -e "s|^Group=bbs$|Group=root|" "$source/examples/plume.service" > "$work/plume.service"
 cp "$source/examples/plume.timer" "$work/plume.timer"

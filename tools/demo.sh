@@ -4,6 +4,9 @@
 # files are.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
+# The programs as a command typed here reaches them: build/plumeview, not
+# a plumeview that is installed nowhere yet.
+shown_build=$(realpath --relative-to="$PWD" "$build")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plume-demo.XXXXXX")
 cp "$build/examples/PLUME.CFG" "$build/examples/PLUME.DAT" "$scratch/"
 cd "$scratch"
@@ -14,4 +17,4 @@ clear 2> /dev/null || printf '\033[H\033[2J'
 "$build/plumeview" plume.ans
 printf 'ANSI display file:  %s\n' "$scratch/plume.ans"
 printf 'ASCII display file: %s\n' "$scratch/plume.asc"
-printf 'See either one:     %s\n' "plumeview $scratch/plume.asc"
+printf 'See either one:     %s\n' "$shown_build/plumeview $scratch/plume.asc"

@@ -2,19 +2,22 @@
 # Makes sure the Debian packages that building, testing or linting need are
 # on this machine: installs the missing ones when run as root, and otherwise
 # prints the one apt-get command to run.
-#   install_dependencies.sh demo|test|lint
+#   install_dependencies.sh demo|test|lint|package
 set -euo pipefail
 
 # What each use needs (the README's table lists the same packages).
 build="g++ cmake libncurses-dev libansilove-dev"
-test="$build libgtest-dev tmux ncurses-term locales clang libclang-rt-14-dev dpkg dpkg-dev lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
+test="$build libgtest-dev tmux ncurses-term locales clang libclang-rt-14-dev dpkg dpkg-dev file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
 lint="$test clang-tidy clang-format cppcheck"
+# dpkg-shlibdeps (dpkg-dev) computes the package's dependencies, with file.
+packaging="$build file dpkg-dev"
 
 case "${1:-}" in
     demo) wanted=$build ;;
     test) wanted=$test ;;
     lint) wanted=$lint ;;
-    *) echo "usage: $0 demo|test|lint" >&2; exit 64 ;;
+    package) wanted=$packaging ;;
+    *) echo "usage: $0 demo|test|lint|package" >&2; exit 64 ;;
 esac
 
 missing=()
@@ -29,7 +32,12 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! sudo -n true 2> /dev/null; then
         echo "These Debian packages are missing; install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        if command -v sudo > /dev/null; then
+            echo "  sudo apt-get install ${missing[*]}" >&2
+        else
+            # A minimal Debian has no sudo: the same line, run as root.
+            echo "  apt-get install ${missing[*]}    (as root: su - first; this machine has no sudo)" >&2
+        fi
         exit 1
     fi
     as_root=(sudo -n)  # a machine where sudo asks for no password
