@@ -85,8 +85,8 @@ bool check_database(Check& check) {
         fail(check, EX_DATAERR, "PLUME.DAT: holds no complete 71-byte record");
         return false;
     }
-    say(check, "PLUME.DAT: " + shown_path(check.p.directory, check.p.files.resolved_name(kThoughtDatabaseName)) +
-                   ", " + std::to_string(count) + (count == 1 ? " thought" : " thoughts"));
+    say(check, "PLUME.DAT: " + shown_path(check.p.directory, check.p.files.resolved_name(kThoughtDatabaseName)) + ", " +
+                   std::to_string(count) + (count == 1 ? " thought" : " thoughts"));
     return true;
 }
 

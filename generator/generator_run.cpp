@@ -152,8 +152,7 @@ void log_written(Run& run) {
     for (std::size_t i = 1; i < run.written.size(); ++i) {
         files += " and " + run.written[i];
     }
-    write_log_line(run, kJournalInfo,
-                   "wrote " + files + ": \"" + cp437_glyphs_to_utf8(run.thought.view()) + "\"");
+    write_log_line(run, kJournalInfo, "wrote " + files + ": \"" + cp437_glyphs_to_utf8(run.thought.view()) + "\"");
 }
 
 // Each step returns the exit code that ends the run, or nothing to go on.

@@ -572,9 +572,9 @@ void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
     const std::vector<std::string> listing = list_dir(launch.dir);
     const test::PlumeResult check = test::run_plume(launch);
     EXPECT_EQ(check.exit_code, fault.check_exit) << fault.name << ":\n" << check.standard_output;
-    EXPECT_NE(check.standard_output.find(fault.check_says), std::string::npos)
-        << fault.name << ":\n" << check.standard_output;
-    EXPECT_EQ(check.exit_code == 0, fault.exit_code == 0 && fault.exact_error.value_or("") == "" &&
+    EXPECT_NE(check.standard_output.find(fault.check_says), std::string::npos) << fault.name << ":\n"
+                                                                               << check.standard_output;
+    EXPECT_EQ(check.exit_code == 0, fault.exit_code == 0 && fault.exact_error.value_or("").empty() &&
                                         std::string_view(fault.error).empty() && !fault.error_on_console)
         << fault.name;
     for (int row = 1; row <= kScreenRows; ++row) {

@@ -215,8 +215,8 @@ TEST(FileSystemFaults, AFailedRewriteInPlacePutsTheOldBytesBack) {
     };
     for (const std::string& old : {std::string("old, and longer than the new bytes"), std::string("old")}) {
         for (const RewriteCase& c : cases) {
-            const std::string what = std::string(c.fail) + (c.partial ? " part way" : "") + ", old of " +
-                                     std::to_string(old.size());
+            const std::string what =
+                std::string(c.fail) + (c.partial ? " part way" : "") + ", old of " + std::to_string(old.size());
             ScratchDir dir;
             write_file_bytes(dir.file("plume.ans"), old);
             PosixFileSystem files(NameMatching::Exact, kWatched);

@@ -380,7 +380,6 @@ TEST(GeneratorRun, PackageLineOfEveryType) {
     }
 }
 
-
 // Nobody sees the panel: the same files and lines, without a wait or a beep.
 TEST(GeneratorRun, UnwatchedRunNeitherWaitsNorBeeps) {
     for (const std::vector<std::string>& config :
@@ -410,12 +409,18 @@ TEST(GeneratorRun, JournalLinesCarryTheirPriority) {
         std::string error;
     };
     const Case cases[] = {
-        {"both written", {"a.ans", "/text/A.ASC", "", "1"}, true,
+        {"both written",
+         {"a.ans", "/text/A.ASC", "", "1"},
+         true,
          "<6>plume: wrote /bbs/a.ans and /text/a.asc: \"Th\xE2\x95\x90ught \xE2\x98\xBA\"\n"},
-        {"one written", {"", "a.asc", "", "1"}, true,
+        {"one written",
+         {"", "a.asc", "", "1"},
+         true,
          "<3>plume: no ANSI display file is named in PLUME.CFG\n<6>plume: wrote /bbs/a.asc: \"Th\xE2\x95\x90ught "
          "\xE2\x98\xBA\"\n"},
-        {"none written", {"", "", "", "1"}, true,
+        {"none written",
+         {"", "", "", "1"},
+         true,
          "<3>plume: no ANSI display file is named in PLUME.CFG\n"
          "<3>plume: no ASCII display file is named in PLUME.CFG\n"},
         {"not the journal", {"", "a.asc", "", "1"}, false, "plume: no ANSI display file is named in PLUME.CFG\n"},
@@ -461,16 +466,21 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
          },
          EX_NOINPUT, "PLUME.CFG: cannot open: Permission denied\n"},
         {"PLUME.DAT missing",
-         [](Harness& h) { h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""})); }, EX_NOINPUT,
-         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: not found in /bbs\n"},
+         [](Harness& h) {
+             h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
+         },
+         EX_NOINPUT, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: not found in /bbs\n"},
         {"PLUME.DAT a directory",
          [](Harness& h) {
              h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
              h.files.add_directory("PLUME.DAT");
          },
          EX_NOINPUT, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: cannot open: Is a directory\n"},
-        {"PLUME.DAT without a record", [](Harness& h) { h.install({"a", "b", "", ""}, {}); }, EX_DATAERR,
-         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: holds no complete 71-byte record\n"},
+        {"PLUME.DAT without a record",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""}, {});
+         },
+         EX_DATAERR, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: holds no complete 71-byte record\n"},
         {"no ANSI name, ASCII a device",
          [](Harness& h) {
              h.install({"", "tty", "XX", "9"});

@@ -153,27 +153,27 @@ TEST(KeyDecoder, EveryTerminalsKeysAsItsTerminfoNamesThem) {
         DecodedKey key;
     };
     const Capability capabilities[] = {
-        {"kcuu1", ext(scan::kUp)},    {"kcud1", ext(scan::kDown)},      {"kcub1", ext(scan::kLeft)},
-        {"kcuf1", ext(scan::kRight)}, {"khome", ext(scan::kHome)},      {"kend", ext(scan::kEnd)},
-        {"kich1", ext(scan::kInsert)}, {"kdch1", ext(scan::kDelete)},   {"kpp", ext(scan::kPageUp)},
-        {"knp", ext(scan::kPageDown)}, {"kf1", ext(scan::kF1)},         {"kf2", ext(scan::kF2)},
-        {"kf3", ext(scan::kF3)},      {"kf4", ext(scan::kF4)},          {"kf5", ext(scan::kF5)},
-        {"kf6", ext(scan::kF6)},      {"kf7", ext(scan::kF7)},          {"kf8", ext(scan::kF8)},
-        {"kf9", ext(scan::kF9)},      {"kf10", ext(scan::kF10)},        {"kf11", ext(scan::kF11)},
-        {"kf12", ext(scan::kF12)},    {"kent", key(kKeyEnter)},
+        {"kcuu1", ext(scan::kUp)},     {"kcud1", ext(scan::kDown)},   {"kcub1", ext(scan::kLeft)},
+        {"kcuf1", ext(scan::kRight)},  {"khome", ext(scan::kHome)},   {"kend", ext(scan::kEnd)},
+        {"kich1", ext(scan::kInsert)}, {"kdch1", ext(scan::kDelete)}, {"kpp", ext(scan::kPageUp)},
+        {"knp", ext(scan::kPageDown)}, {"kf1", ext(scan::kF1)},       {"kf2", ext(scan::kF2)},
+        {"kf3", ext(scan::kF3)},       {"kf4", ext(scan::kF4)},       {"kf5", ext(scan::kF5)},
+        {"kf6", ext(scan::kF6)},       {"kf7", ext(scan::kF7)},       {"kf8", ext(scan::kF8)},
+        {"kf9", ext(scan::kF9)},       {"kf10", ext(scan::kF10)},     {"kf11", ext(scan::kF11)},
+        {"kf12", ext(scan::kF12)},     {"kent", key(kKeyEnter)},
     };
     // The keypad's corners and centre: a character of the keypad, as with
     // Num Lock on (the terminals disagree on which key is which corner).
     const char* const keypad[] = {"ka1", "ka3", "kb2", "kc1", "kc3"};
     int checked = 0;
-    for (const char* terminal : {"xterm", "xterm-256color", "screen", "tmux", "linux", "vt220", "rxvt-unicode",
-                                 "putty"}) {
+    for (const char* terminal :
+         {"xterm", "xterm-256color", "screen", "tmux", "linux", "vt220", "rxvt-unicode", "putty"}) {
         int error = 0;
         ASSERT_EQ(setupterm(const_cast<char*>(terminal), -1, &error), OK)
             << terminal << ": no terminfo entry (Debian's ncurses-term holds it)";
         const auto decoded = [&](const char* name, std::vector<DecodedKey>& keys) {
             const char* value = tigetstr(const_cast<char*>(name));
-            if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+            if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) {
                 return false;  // the terminal has no such key
             }
             std::u32string input;

@@ -28,8 +28,8 @@ TEST(ThoughtSource, Utf8LinesBecomeCodePage437) {
 
 TEST(ThoughtSource, EveryProblemIsReportedWithLineAndColumn) {
     const std::string long_line(71, 'a');
-    const std::string source =
-        "fine\n" + std::string(70, 'z') + "\n" + long_line + "\nprice 5\xE2\x82\xAC\n" + std::string(90, 'b') + "\nbad \xFF byte\ntab\there\n";
+    const std::string source = "fine\n" + std::string(70, 'z') + "\n" + long_line + "\nprice 5\xE2\x82\xAC\n" +
+                               std::string(90, 'b') + "\nbad \xFF byte\ntab\there\n";
     const ParsedSource parsed = parse_thought_source(source, SourceFormat::Utf8);
     // 70 characters are a thought (line 2); 71 are not (line 3).
     ASSERT_EQ(parsed.problems.size(), 5u);
@@ -272,9 +272,9 @@ TEST(PlumedatProgram, ListShowsTheGlyphsOfCodePage437) {
                     dir.file("out")),
               0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), "    1  \u00C7\u0398 \u263A\n");
-    EXPECT_EQ(shell("LC_ALL=C " + std::string(PLUMEDAT_BINARY) + " list " + dir.file("PLUME.DAT") + " >" +
-                    dir.file("out")),
-              0);
+    EXPECT_EQ(
+        shell("LC_ALL=C " + std::string(PLUMEDAT_BINARY) + " list " + dir.file("PLUME.DAT") + " >" + dir.file("out")),
+        0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), "    1  ?? ?\n");
 }
 
@@ -284,9 +284,9 @@ TEST(PlumedatProgram, StandardOutputThatCannotBeWrittenIsExit74) {
     write_file_bytes(dir.file("PLUME.DAT"), make_record("sound"));
     write_file_bytes(dir.file("thoughts.txt"), "one\n");
     const std::string plumedat = std::string(PLUMEDAT_BINARY) + " ";
-    for (const std::string& arguments : {std::string("--version"), std::string("--help"), "check " + dir.file("PLUME.DAT"),
-                                         "list " + dir.file("PLUME.DAT"),
-                                         "build " + dir.file("thoughts.txt") + " " + dir.file("new.dat")}) {
+    for (const std::string& arguments :
+         {std::string("--version"), std::string("--help"), "check " + dir.file("PLUME.DAT"),
+          "list " + dir.file("PLUME.DAT"), "build " + dir.file("thoughts.txt") + " " + dir.file("new.dat")}) {
         EXPECT_EQ(shell(plumedat + arguments + " >/dev/full 2>" + dir.file("err")), 74) << arguments;
         EXPECT_EQ(read_file_bytes(dir.file("err")), "plumedat: standard output: No space left on device\n")
             << arguments;

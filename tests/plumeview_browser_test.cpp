@@ -160,8 +160,8 @@ std::string unescaped(std::string text) {
             continue;
         }
         bool replaced = false;
-        for (const auto& [entity, ch] : {std::pair{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'},
-                                         {"&#39;", '\''}}) {
+        for (const auto& [entity, ch] :
+             {std::pair{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}}) {
             if (text.compare(i, std::string_view(entity).size(), entity) == 0) {
                 out.push_back(ch);
                 i += std::string_view(entity).size() - 1;
@@ -220,11 +220,13 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsTheScreenHasIt) {
     for (int scheme = 1; scheme <= 4; ++scheme) {
         const std::string what = "scheme " + std::to_string(scheme);
         ScratchDir dir;
-        write_file_bytes(dir.file("PLUME.CFG"), make_config({"plume.ans", "plume.asc", "NONE", std::to_string(scheme)}));
+        write_file_bytes(dir.file("PLUME.CFG"),
+                         make_config({"plume.ans", "plume.asc", "NONE", std::to_string(scheme)}));
         write_file_bytes(dir.file("PLUME.DAT"), make_database({kHostileThought}));
         ASSERT_EQ(test::run_plume(test::PlumeLaunch{.dir = dir.path()}).exit_code, 0) << what;
         const std::string page = dir.file("page.html");
-        ASSERT_EQ(run_command(std::string(PLUMEVIEW_BINARY) + " --html " + page + " " + dir.file("plume.ans")).status, 0)
+        ASSERT_EQ(run_command(std::string(PLUMEVIEW_BINARY) + " --html " + page + " " + dir.file("plume.ans")).status,
+                  0)
             << what;
         const TextScreen screen = view_display(read_file_bytes(dir.file("plume.ans")));
         const std::string html = read_file_bytes(page);
@@ -236,7 +238,8 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsTheScreenHasIt) {
         ASSERT_TRUE(screenshot(page, dir.file("page.png"), picture)) << what << ": no screenshot";
         expect_cell_backgrounds(picture, screen, what, false);
         std::string hidden = html;
-        hidden.insert(hidden.find("</head>"), "<style>.plume-screen,.plume-screen *{color:transparent!important}</style>");
+        hidden.insert(hidden.find("</head>"),
+                      "<style>.plume-screen,.plume-screen *{color:transparent!important}</style>");
         write_file_bytes(dir.file("hidden.html"), hidden);
         ASSERT_TRUE(screenshot(dir.file("hidden.html"), dir.file("hidden.png"), picture)) << what;
         expect_cell_backgrounds(picture, screen, what + " without glyphs", true);
@@ -252,8 +255,9 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsTheScreenHasIt) {
         EXPECT_EQ(dom.output.find("<script"), std::string::npos) << what;
         EXPECT_NE(unescaped(dom.output.substr(dom.output.find("<pre"))).find(kHostileThought), std::string::npos)
             << what;
-        EXPECT_NE(dom.output.find("<title>&lt;script&gt;alert('&amp;')&lt;/script&gt; a \"thought\" &amp; more</title>"),
-                  std::string::npos)
+        EXPECT_NE(
+            dom.output.find("<title>&lt;script&gt;alert('&amp;')&lt;/script&gt; a \"thought\" &amp; more</title>"),
+            std::string::npos)
             << what;
     }
 }
@@ -267,10 +271,10 @@ TEST(PlumeviewBrowser, ThePageLoadsNothing) {
     write_file_bytes(dir.file("PLUME.CFG"), make_config({"plume.ans", "plume.asc", "PCB", "2"}));
     write_file_bytes(dir.file("PLUME.DAT"), make_database({"A thought with <img src=x> in it."}));
     ASSERT_EQ(test::run_plume(test::PlumeLaunch{.dir = dir.path()}).exit_code, 0);
-    ASSERT_EQ(run_command(std::string(PLUMEVIEW_BINARY) + " --html " + dir.file("page.html") + " " +
-                          dir.file("plume.ans"))
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_command(std::string(PLUMEVIEW_BINARY) + " --html " + dir.file("page.html") + " " + dir.file("plume.ans"))
+            .status,
+        0);
     // Port 9 (discard) on this machine: nothing answers, and no traffic leaves it.
     write_file_bytes(dir.file("linking.html"),
                      "<!DOCTYPE html><html><head><link rel=stylesheet href=\"http://127.0.0.1:9/a.css\"></head>"

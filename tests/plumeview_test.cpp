@@ -240,8 +240,8 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
         EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), display) << c.arguments;
     }
     EXPECT_EQ(shell(view + "--version | grep -qx 'plumeview 2.20'"), 0);
-    for (const std::string& arguments :
-         {std::string("--version"), std::string("--help"), dir.file("plume.ans"), "--html - " + dir.file("plume.ans")}) {
+    for (const std::string& arguments : {std::string("--version"), std::string("--help"), dir.file("plume.ans"),
+                                         "--html - " + dir.file("plume.ans")}) {
         EXPECT_EQ(shell(view + arguments + " >/dev/full 2>" + dir.file("err")), 74) << arguments;
         EXPECT_EQ(read_file_bytes(dir.file("err")), "plumeview: standard output: No space left on device\n")
             << arguments;

@@ -65,7 +65,9 @@ TEST(TextHelpers, PrintableNames) {
         {"/home/bbs/plume.ans", "/home/bbs/plume.ans"},
         {"a\tb\x7F", "a\\x09b\\x7F"},
         {"\x1B]0;x\x07", "\\x1B]0;x\\x07"},
-        {"csi\x9B" "2J \x80\x9F", "csi\\x9B2J \\x80\\x9F"},
+        {"csi\x9B"
+         "2J \x80\x9F",
+         "csi\\x9B2J \\x80\\x9F"},
         {"\xA0\xE9\xFF", "\xA0\xE9\xFF"},  // no control on any terminal
     };
     for (const Case& c : cases) {
@@ -134,7 +136,8 @@ TEST(CommandLine, HelpAndVersionAloneElseOneUsageLine) {
         EXPECT_EQ(answer_command_line(c.arguments, kProgram, out, err), c.exit_code) << c.arguments.size();
         EXPECT_EQ(out.bytes(), c.out);
         EXPECT_EQ(err.bytes(), c.err);
-        EXPECT_EQ(asks_for_mode(c.arguments, kProgram), c.arguments.size() == 1 && c.arguments[0] == kProgram.mode_option);
+        EXPECT_EQ(asks_for_mode(c.arguments, kProgram),
+                  c.arguments.size() == 1 && c.arguments[0] == kProgram.mode_option);
     }
     const ProgramText without_mode{.name = "plumecfg", .about = ""};
     const std::vector<const char*> check = {"--check"};

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cwchar>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 #include "platform/curses/curses_colors.h"
@@ -381,8 +381,8 @@ void CursesTerminal::delay(int milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::vector<DecodedKey> keys;
     while (open_ && !input_lost_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                               std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             break;
         }

@@ -59,7 +59,7 @@ private:
     bool input_lost_ = false;
     bool redraw_all_ = true;
     ColorSupport colors_;
-    bool utf8_ = true;               // the locale's encoding, as the terminal's
+    bool utf8_ = true;                // the locale's encoding, as the terminal's
     bool block_shape_shown_ = false;  // the insert cursor sent; else the terminal's own shape
     std::string restore_;             // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};

@@ -75,8 +75,7 @@ bool write_all(const SystemCalls& calls, int fd, std::string_view bytes, int& er
 bool write_all_at(const SystemCalls& calls, int fd, std::string_view bytes, std::uint64_t offset, int& error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            calls.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n = calls.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

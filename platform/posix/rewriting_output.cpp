@@ -28,8 +28,8 @@ bool make_room(const SystemCalls& calls, int fd, std::size_t size, int& error) {
         error = EFBIG;
         return false;
     }
-    if (size > 0 && calls.fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (size > 0 && calls.fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
         error = errno;
         return false;
     }

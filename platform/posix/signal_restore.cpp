@@ -13,7 +13,7 @@ namespace {
 // Every signal whose default action ends the process, but SIGKILL and
 // SIGSTOP, which cannot be caught, and SIGXFSZ, which is ignored.
 constexpr std::array<int, 20> kEndingSignals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
     SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
 };
 

@@ -90,8 +90,8 @@ bool check_database(InputFile& file, DatabaseReport& report,
         defect("no complete record: the generator cannot pick a thought");
     }
     if (report.records > kMaxThoughts) {
-        defect(std::to_string(report.records) + " records, more than " + std::to_string(kMaxThoughts) +
-               "; the " + std::to_string(report.records - kMaxThoughts) + " after those are not checked");
+        defect(std::to_string(report.records) + " records, more than " + std::to_string(kMaxThoughts) + "; the " +
+               std::to_string(report.records - kMaxThoughts) + " after those are not checked");
     }
     if (report.trailing_bytes != 0) {
         defect(std::to_string(report.trailing_bytes) + " trailing bytes after the last complete record");

@@ -28,23 +28,23 @@ namespace {
 constexpr ToolText kTool{
     .name = "plumedat",
     .usage =
-    "usage: plumedat build [--cp437 | --fortune] [--limit N] SOURCE DAT\n"
-    "       plumedat list DAT\n"
-    "       plumedat check DAT\n",
+        "usage: plumedat build [--cp437 | --fortune] [--limit N] SOURCE DAT\n"
+        "       plumedat list DAT\n"
+        "       plumedat check DAT\n",
     .help =
-    "Makes, lists and checks PLUME.DAT, the thought database of plume.\n"
-    "\n"
-    "  build SOURCE DAT   one thought per line of SOURCE (UTF-8), at most 70\n"
-    "                     characters each; blank lines are skipped. Nothing is\n"
-    "                     written unless every line is sound.\n"
-    "    --cp437          SOURCE is code page 437 text, taken byte for byte\n"
-    "    --fortune        SOURCE is a fortune(6) file; entries that do not fit\n"
-    "                     a thought are skipped and counted\n"
-    "    --limit N        keeps the first N thoughts (1 to 32768) and counts\n"
-    "                     the rest; without it a longer SOURCE is refused\n"
-    "  list DAT           the thoughts, numbered from 1\n"
-    "  check DAT          reports every defect; exit status 65 if there is one\n"
-    "  --help, --version\n",
+        "Makes, lists and checks PLUME.DAT, the thought database of plume.\n"
+        "\n"
+        "  build SOURCE DAT   one thought per line of SOURCE (UTF-8), at most 70\n"
+        "                     characters each; blank lines are skipped. Nothing is\n"
+        "                     written unless every line is sound.\n"
+        "    --cp437          SOURCE is code page 437 text, taken byte for byte\n"
+        "    --fortune        SOURCE is a fortune(6) file; entries that do not fit\n"
+        "                     a thought are skipped and counted\n"
+        "    --limit N        keeps the first N thoughts (1 to 32768) and counts\n"
+        "                     the rest; without it a longer SOURCE is refused\n"
+        "  list DAT           the thoughts, numbered from 1\n"
+        "  check DAT          reports every defect; exit status 65 if there is one\n"
+        "  --help, --version\n",
 };
 
 struct Streams {
@@ -87,7 +87,8 @@ struct BuildOptions {
 int build_database(Streams& io, FileSystem& files, const BuildOptions& options, const std::string& source,
                    const std::string& target) {
     if (files.same_file(source, target)) {
-        return complain(io, EX_CANTCREAT, printable(target) + " is the source " + printable(source) + ": nothing written");
+        return complain(io, EX_CANTCREAT,
+                        printable(target) + " is the source " + printable(source) + ": nothing written");
     }
     std::string bytes;
     std::string problem;
@@ -116,7 +117,8 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
     if (!file->write(make_database_image(parsed.thoughts), error) || !file->commit(error)) {
         return complain(io, EX_IOERR, printable(target) + ": cannot write: " + error_text(error));
     }
-    std::string summary = "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + printable(target);
+    std::string summary =
+        "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + printable(target);
     if (options.format == SourceFormat::Fortune) {
         summary += " (" + counted(static_cast<std::size_t>(parsed.skipped), "entry", "entries") +
                    " skipped: too long or not in code page 437)";
@@ -199,7 +201,7 @@ int check_database(Streams& io, FileSystem& files, const std::string& name) {
         return status;
     }
     tell(io, printable(name) + ": " + counted(size / kThoughtRecordSize, "record", "records") + ", " +
-                    counted(size % kThoughtRecordSize, "trailing byte", "trailing bytes") + "\n");
+                 counted(size % kThoughtRecordSize, "trailing byte", "trailing bytes") + "\n");
     DatabaseReport report;
     int error = 0;
     const bool read = check_database(

@@ -24,16 +24,16 @@ namespace {
 constexpr ToolText kTool{
     .name = "plumeview",
     .usage =
-    "usage: plumeview FILE\n"
-    "       plumeview --png OUT.png FILE\n"
-    "       plumeview --html [--fragment] OUT.html FILE\n",
+        "usage: plumeview FILE\n"
+        "       plumeview --png OUT.png FILE\n"
+        "       plumeview --html [--fragment] OUT.html FILE\n",
     .help =
-    "Shows a display file that plume wrote (ANSI or ASCII) as a caller's terminal\n"
-    "shows it: the BBS package's codes left out, the rest drawn in 80x25 cells.\n"
-    "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
-    "picture in the PC's 8x16 font; with --html as a web page of text that loads\n"
-    "nothing (--fragment: the block alone, for a page that includes it; OUT - for\n"
-    "standard output). See plumeview(1).\n",
+        "Shows a display file that plume wrote (ANSI or ASCII) as a caller's terminal\n"
+        "shows it: the BBS package's codes left out, the rest drawn in 80x25 cells.\n"
+        "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
+        "picture in the PC's 8x16 font; with --html as a web page of text that loads\n"
+        "nothing (--fragment: the block alone, for a page that includes it; OUT - for\n"
+        "standard output). See plumeview(1).\n",
 };
 
 // Larger than any display plume writes, with room to spare.
