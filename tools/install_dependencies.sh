@@ -32,11 +32,12 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! sudo -n true 2> /dev/null; then
         echo "These Debian packages are missing; install them with:" >&2
+        # The package lists first: a fresh system may have none.
         if command -v sudo > /dev/null; then
-            echo "  sudo apt-get install ${missing[*]}" >&2
+            echo "  sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
         else
             # A minimal Debian has no sudo: the same line, run as root.
-            echo "  apt-get install ${missing[*]}    (as root: su - first; this machine has no sudo)" >&2
+            echo "  apt-get update && apt-get install ${missing[*]}    (as root: su - first; this machine has no sudo)" >&2
         fi
         exit 1
     fi
