@@ -56,51 +56,35 @@ TEST(ConfigEditor, ShowsTheFourValues) {
     EXPECT_EQ(m.config_file(), make_config({"c:\\bbs\\plume.ans", "c:\\bbs\\plume.asc", "pcb", "2"}));
 }
 
-TEST(ConfigEditor, MissingFileShowsTheMessageAndEmptyValues) {
-    Machine m;
-    TextScreen during;
-    int waited = 0;
-    m.speaker.on_delay([&](int ms) {
-        waited += ms;
-        during = m.screen;
-    });
-    m.keyboard.press(kKeyEnter);
-    m.keyboard.press(kKeyEscape);
-    m.keyboard.press(kKeyEscape);
-    run_setup(m.ui, m.files);
-    EXPECT_EQ(waited, 3000);
-    EXPECT_EQ(row_text(during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.");
-    EXPECT_EQ(read_cell(during, 29, 10).attribute, 0x08);  // the menu is dimmed meanwhile
-    const TextScreen& s = m.seen.at(1);
-    EXPECT_EQ(row_text(s, 13, 34, 68), std::string(35, ' '));
-    EXPECT_EQ(row_text(s, 15, 34, 62), "None                         ");
-    EXPECT_EQ(row_text(s, 16, 34, 62), "None                         ");
-    EXPECT_EQ(m.config_file(), "<none>");
-}
-
-// A file over 64 KiB is no configuration: the editor starts afresh, as for
-// a missing one, and the junk stays until a save replaces it.
-TEST(ConfigEditor, AFileTooLargeToBeOneShowsTheMessageAndEmptyValues) {
-    Machine m;
-    m.files.add_file("PLUME.CFG", "a.ans\r\na.asc\r\nPCB\r\n1\r\n" + std::string(kMaxConfigBytes, 'x'));
-    TextScreen during;
-    int waited = 0;
-    m.speaker.on_delay([&](int ms) {
-        waited += ms;
-        during = m.screen;
-    });
-    m.keyboard.press(kKeyEnter);
-    m.keyboard.press(kKeyEscape);
-    m.keyboard.press(kKeyEscape);
-    run_setup(m.ui, m.files);
-    EXPECT_EQ(waited, 3000);
-    EXPECT_EQ(row_text(during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.");
-    EXPECT_EQ(read_cell(during, 29, 10).attribute, 0x08);  // the menu is dimmed meanwhile
-    const TextScreen& s = m.seen.at(1);
-    EXPECT_EQ(row_text(s, 13, 34, 68), std::string(35, ' '));
-    EXPECT_EQ(row_text(s, 15, 34, 62), "None                         ");
-    EXPECT_EQ(row_text(s, 16, 34, 62), "None                         ");
-    EXPECT_EQ(m.config_file().size(), 22 + kMaxConfigBytes);
+// A missing file, and one over 64 KiB, which is no configuration: the
+// message, then the editor starts from empty values; the junk file stays
+// until a save replaces it.
+TEST(ConfigEditor, MissingOrTooLargeFileShowsTheMessageAndEmptyValues) {
+    const std::string too_large = "a.ans\r\na.asc\r\nPCB\r\n1\r\n" + std::string(kMaxConfigBytes, 'x');
+    for (const bool missing : {true, false}) {
+        Machine m;
+        if (!missing) {
+            m.files.add_file("PLUME.CFG", too_large);
+        }
+        TextScreen during;
+        int waited = 0;
+        m.speaker.on_delay([&](int ms) {
+            waited += ms;
+            during = m.screen;
+        });
+        m.keyboard.press(kKeyEnter);
+        m.keyboard.press(kKeyEscape);
+        m.keyboard.press(kKeyEscape);
+        run_setup(m.ui, m.files);
+        EXPECT_EQ(waited, 3000) << missing;
+        EXPECT_EQ(row_text(during, 13, 20, 57), "Unable to read PLUME.CFG - recreating.") << missing;
+        EXPECT_EQ(read_cell(during, 29, 10).attribute, 0x08);  // the menu is dimmed meanwhile
+        const TextScreen& s = m.seen.at(1);
+        EXPECT_EQ(row_text(s, 13, 34, 68), std::string(35, ' '));
+        EXPECT_EQ(row_text(s, 15, 34, 62), "None                         ");
+        EXPECT_EQ(row_text(s, 16, 34, 62), "None                         ");
+        EXPECT_EQ(m.config_file(), missing ? "<none>" : too_large);
+    }
 }
 
 TEST(ConfigEditor, ColourCycleMarksChangedAndSaves) {
