@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -68,6 +69,13 @@ void write_now(const char* sequence) {
         }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+// The terminal has gone (hung up, or its input ended), as poll tells
+// without reading.
+bool terminal_hung_up() {
+    pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+    return ::poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 bool terminal_size(int& width, int& height) {
@@ -286,18 +294,23 @@ bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
     for (;;) {
         wtimeout(stdscr, timeout_ms);
         errno = 0;
+        const auto start = std::chrono::steady_clock::now();
         const int input = wgetch(stdscr);
         if (input == KEY_RESIZE) {
             handle_resize();
             continue;
         }
         if (input == ERR) {
-            // curses answers ERR for a timeout and for an interrupted
-            // read; only a blocking read that ends otherwise is the end.
-            if (timeout_ms < 0 && errno == EINTR) {
+            // curses answers ERR for a timeout, an interrupted read and the
+            // end of the terminal alike: an interrupted read is tried again,
+            // and an answer before the time was up is the end.
+            if (errno == EINTR) {
                 continue;
             }
-            gone = timeout_ms < 0;
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            const bool early = timeout_ms > 0 && waited.count() + 1 < timeout_ms;
+            gone = timeout_ms < 0 || (early && terminal_hung_up());
             return false;
         }
         if (input < 0 || input > 0xFF) {
@@ -331,10 +344,12 @@ void CursesTerminal::take_input(bool wait) {
         bool gone = false;
         if (read_byte(in_sequence ? kSequenceGapMs : wait ? -1 : 0, byte, gone)) {
             feed_byte(decoder_, byte, keys);
+        } else if (gone) {
+            input_lost_ = true;
+            break;
         } else if (in_sequence) {
             feed_silence(decoder_, keys);
         } else {
-            input_lost_ = gone;
             break;
         }
         take_keys(keys);
@@ -392,8 +407,9 @@ void CursesTerminal::delay(int milliseconds) {
             feed_byte(decoder_, byte, keys);
             take_keys(keys);
         }
+        input_lost_ = input_lost_ || gone;  // nobody is left to read the message
     }
-    if (!open_ || input_lost_) {
+    if (!open_) {
         sleep_milliseconds(milliseconds);
     }
     wtimeout(stdscr, -1);
