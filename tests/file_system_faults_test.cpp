@@ -21,12 +21,13 @@
 namespace plume {
 namespace {
 
+using test::in_child;
 using test::list_dir;
 using test::read_file_bytes;
 using test::ScratchDir;
 using test::write_file_bytes;
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t kNobody = 65534;  // the owner of the permission tests' files
 
 // What the watched calls do: each call's name goes to the log, and the
 // call named in `fail` fails with `error` on its `nth` time. A pwrite
@@ -262,21 +263,6 @@ TEST(FileSystemFaults, ARewriteReadsOnlyWhatItOverwrites) {
     ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
     EXPECT_LE(g_watch.bytes_read, 3u);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
-}
-
-// A child that runs `body` and ends with its answer, or by a signal.
-template <typename Body>
-int in_child(Body body, bool as_nobody = false) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (as_nobody && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            ::_exit(126);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A signal in the middle of the rewrite waits for its end: the file is

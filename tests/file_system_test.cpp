@@ -180,25 +180,34 @@ TEST(PosixFileSystem, CreationFailures) {
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"adir"});
 }
 
+// As a user (nobody, where the tests run as root, who may write into any
+// directory): a folder that allows no new file leaves the file itself.
 TEST(PosixFileSystem, ReadOnlyDirectoryFallsBackToWritingInPlace) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any directory";
-    }
     ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0755), 0);
     write_file_bytes(dir.file("ro/plume.ans"), "old, and longer than the new");
+    ASSERT_EQ(::chmod(dir.file("ro/plume.ans").c_str(), 0666), 0);
     ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
-    PosixFileSystem files;
-    int error = 0;
-    EXPECT_TRUE(write_whole(files, dir.file("ro/plume.ans"), "new", error));
-    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");  // cut to its length
-    {
-        auto abandoned = files.create_output(dir.file("ro/plume.ans"), error);
-        ASSERT_TRUE(abandoned && abandoned->write("never completed", error));
-    }
-    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");  // nothing written before the commit
-    EXPECT_EQ(files.create_output(dir.file("ro/other.ans"), error), nullptr);
-    EXPECT_EQ(error, EACCES);
+    const int end = test::in_child(
+        [&] {
+            PosixFileSystem files;
+            int error = 0;
+            if (!write_whole(files, dir.file("ro/plume.ans"), "new", error)) {
+                return 1;
+            }
+            auto abandoned = files.create_output(dir.file("ro/plume.ans"), error);
+            if (!abandoned || !abandoned->write("never completed", error)) {
+                return 2;
+            }
+            abandoned.reset();
+            return files.create_output(dir.file("ro/other.ans"), error) == nullptr && error == EACCES ? 0 : 3;
+        },
+        true);
+    EXPECT_EQ(end, 0);
+    // Cut to its length, and nothing written before a commit.
+    EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");
+    EXPECT_EQ(list_dir(dir.file("ro")), std::vector<std::string>{"plume.ans"});
     ::chmod(dir.file("ro").c_str(), 0755);
 }
 

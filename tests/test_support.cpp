@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/pc_colors.h"
 
 #include <dirent.h>
@@ -132,6 +135,20 @@ std::vector<std::string> list_dir(const std::string& path) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+int in_child(const std::function<int()>& body, bool as_nobody) {
+    constexpr uid_t kNobody = 65534;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (as_nobody && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(126);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace plume::test

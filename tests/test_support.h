@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,10 @@ std::string read_file_bytes(const std::string& path);
 void write_file_bytes(const std::string& path, std::string_view bytes);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
+
+// Runs `body` in a forked child and gives back its answer, or 128 + the
+// signal that ended it. With `as_nobody`, the child runs as user 65534
+// where the tests run as root, so that permissions bind as for a sysop.
+int in_child(const std::function<int()>& body, bool as_nobody = false);
 
 }  // namespace plume::test
