@@ -71,12 +71,14 @@ for bytes in e9 ff 80 c3 e1; do
     tmux_ send-keys -t 0 -H $bytes
     sleep 0.15
     keys Down
+    check "byte $bytes: Down still works" wait_for "Esc=Exit Show the version" 2
     keys Up
-    check "byte $bytes: the arrows still work" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+    check "byte $bytes: Up still works" wait_for "Esc=Exit Edit the configuration" 2
 done
 keys -H c3 1b 5b 42
-check "a lone lead byte, then a Down: the Down acts" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+check "a lone lead byte, then a Down: the Down acts" wait_for "Esc=Exit Show the version" 2
 keys Up
+check "and Up again" wait_for "Esc=Exit Edit the configuration" 2
 keys Enter
 check "after the bytes: Enter opens the editor" wait_for "ANSI Filename" 2
 keys Enter
@@ -112,8 +114,8 @@ run_in "$work/nocfg" > /dev/null
 keys Enter
 check "timed message shown" wait_for "Unable to read PLUME.CFG" 2
 tmux_ resize-window -t 0 -x 70 -y 20 2>/dev/null || tmux_ resize-pane -t 0 -x 70 -y 20
-sleep 0.4
-check "a resize during the message: the notice at once" grep -qF "plumecfg needs 80x25" <<< "$(row 1)"
+# The message lasts 3 s; a notice only at its end would come too late here.
+check "a resize during the message: the notice at once" wait_for "plumecfg needs 80x25" 1
 tmux_ resize-window -t 0 -x 80 -y 25 2>/dev/null || tmux_ resize-pane -t 0 -x 80 -y 25
 sleep 3
 keys Escape
