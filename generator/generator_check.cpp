@@ -3,7 +3,6 @@
 #include <sysexits.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "config/bbs_types.h"
@@ -135,15 +134,13 @@ ThoughtRecord longest_thought() {
 
 std::size_t largest_ansi_display(BbsType type, ColorScheme scheme) {
     const ThoughtRecord thought = longest_thought();
-    if (scheme == ColorScheme::None) {
-        return ansi_display_bytes(type, std::nullopt, thought, kProductVersion).size();
+    if (scheme != ColorScheme::Random) {
+        RandomGenerator unused;  // only Random draws
+        return ansi_display_bytes(type, resolve_color_scheme(scheme, unused), thought, kProductVersion).size();
     }
     std::size_t largest = 0;
     for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
-        const bool drawn = scheme == ColorScheme::Random || static_cast<int>(layout) == static_cast<int>(scheme);
-        if (drawn) {
-            largest = std::max(largest, ansi_display_bytes(type, layout, thought, kProductVersion).size());
-        }
+        largest = std::max(largest, ansi_display_bytes(type, layout, thought, kProductVersion).size());
     }
     return largest;
 }

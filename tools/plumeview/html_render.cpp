@@ -16,6 +16,8 @@ constexpr std::string_view kBlockClass = "plume-screen";
 constexpr std::string_view kAttributeClass = "plume-a";
 constexpr std::uint8_t kScreenAttribute = Cell{}.attribute;  // the block's own colours
 constexpr std::string_view kCaption = "thought for you...";
+constexpr std::size_t kAttributeCount = 256;  // every attribute byte
+using AttributesUsed = std::array<bool, kAttributeCount>;
 constexpr std::uint8_t kFirstFrameByte = 0xB0;  // shades, lines and blocks of code page 437
 constexpr std::uint8_t kLastFrameByte = 0xDF;
 
@@ -86,7 +88,7 @@ std::string escaped(std::string_view utf8_text) {
 
 // The rows as text, each run of one attribute in one element; the block's
 // own colours need none. `used` marks each attribute that has a class.
-std::string block_rows(const TextScreen& screen, std::array<bool, 256>& used) {
+std::string block_rows(const TextScreen& screen, AttributesUsed& used) {
     std::string out;
     const int rows = last_shown_row(screen);
     for (int row = 1; row <= rows; ++row) {
@@ -115,7 +117,7 @@ std::string block_rows(const TextScreen& screen, std::array<bool, 256>& used) {
     return out;
 }
 
-std::string block_style(const std::array<bool, 256>& used) {
+std::string block_style(const AttributesUsed& used) {
     std::string block = ".";
     block += kBlockClass;
     std::string style = block;
@@ -170,7 +172,7 @@ std::string displayed_thought(const TextScreen& screen) {
 }
 
 std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
-    std::array<bool, 256> used{};
+    AttributesUsed used{};
     // A line end right after the start tag is dropped by every HTML parser,
     // so that the first row, blank or not, is kept by a line end of its own.
     const std::string pre =
