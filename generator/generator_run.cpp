@@ -138,14 +138,18 @@ std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Dis
     return file;
 }
 
+// Kept for the journal's line alone: elsewhere nobody reads it, and
+// resolving the name again would only list its folder once more.
 void note_written(Run& run, const Text& name) {
-    run.written.push_back(shown_path(run.p.directory, run.p.files.resolved_name(opened_name(name))));
+    if (run.p.journal) {
+        run.written.push_back(shown_path(run.p.directory, run.p.files.resolved_name(opened_name(name))));
+    }
 }
 
 // The journal's line of a run that wrote a display: what it wrote, and the
 // thought that callers now see.
 void log_written(Run& run) {
-    if (!run.p.journal || run.written.empty()) {
+    if (run.written.empty()) {
         return;
     }
     std::string files = run.written.front();

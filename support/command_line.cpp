@@ -30,6 +30,18 @@ std::string version_line(std::string_view name) {
     return std::string(name) + " " + std::string(kProductVersion) + "\n";
 }
 
+// --help or --version answered, for any program's texts; nothing for any
+// other argument.
+std::optional<int> answer_option(std::string_view only, const ToolText& tool, OutputStream& out, OutputStream& err) {
+    if (only == "--help") {
+        return answer(tool.name, out, err, std::string(tool.usage) + "\n" + std::string(tool.help));
+    }
+    if (only == "--version") {
+        return answer(tool.name, out, err, version_line(tool.name));
+    }
+    return std::nullopt;
+}
+
 std::string usage_line(const ProgramText& program) {
     const std::string mode = program.mode_option.empty() ? "" : " | " + std::string(program.mode_option);
     return "usage: " + std::string(program.name) + " [--help | --version" + mode + "]\n";
@@ -46,29 +58,17 @@ std::optional<int> answer_command_line(std::span<const char* const> arguments, c
     if (arguments.empty() || asks_for_mode(arguments, program)) {
         return std::nullopt;
     }
-    const std::string_view only = arguments.size() == 1 ? arguments[0] : "";
-    if (only == "--help") {
-        return answer(program.name, out, err, usage_line(program) + "\n" + std::string(program.about));
+    const std::string usage = usage_line(program);
+    const ToolText text{.name = program.name, .usage = usage, .help = program.about};
+    if (const std::optional<int> answered = answer_option(arguments.size() == 1 ? arguments[0] : "", text, out, err)) {
+        return answered;
     }
-    if (only == "--version") {
-        return answer(program.name, out, err, version_line(program.name));
-    }
-    say(err, usage_line(program));
-    return EX_USAGE;
+    return refuse_usage(text, err);
 }
 
 std::optional<int> answer_help_or_version(std::span<const std::string> arguments, const ToolText& tool,
                                           OutputStream& out, OutputStream& err) {
-    if (arguments.size() != 1) {
-        return std::nullopt;
-    }
-    if (arguments[0] == "--help") {
-        return answer(tool.name, out, err, std::string(tool.usage) + "\n" + std::string(tool.help));
-    }
-    if (arguments[0] == "--version") {
-        return answer(tool.name, out, err, version_line(tool.name));
-    }
-    return std::nullopt;
+    return arguments.size() == 1 ? answer_option(arguments[0], tool, out, err) : std::nullopt;
 }
 
 int refuse_usage(const ToolText& tool, OutputStream& err) {

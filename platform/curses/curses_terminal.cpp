@@ -294,7 +294,6 @@ bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
     for (;;) {
         wtimeout(stdscr, timeout_ms);
         errno = 0;
-        const auto start = std::chrono::steady_clock::now();
         const int input = wgetch(stdscr);
         if (input == KEY_RESIZE) {
             handle_resize();
@@ -303,14 +302,11 @@ bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
         if (input == ERR) {
             // curses answers ERR for a timeout, an interrupted read and the
             // end of the terminal alike: an interrupted read is tried again,
-            // and an answer before the time was up is the end.
+            // and a timed read is the end only where poll sees the hang-up.
             if (errno == EINTR) {
                 continue;
             }
-            const auto waited =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            const bool early = timeout_ms > 0 && waited.count() + 1 < timeout_ms;
-            gone = timeout_ms < 0 || (early && terminal_hung_up());
+            gone = timeout_ms < 0 || terminal_hung_up();
             return false;
         }
         if (input < 0 || input > 0xFF) {

@@ -1,5 +1,7 @@
 #include "platform/posix/file_io.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 
 namespace plume {
@@ -107,6 +109,11 @@ bool read_at(const SystemCalls& calls, int fd, std::uint64_t offset, void* buffe
         got += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool beyond_file_size_limit(std::uint64_t size) {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur;
 }
 
 mode_t creation_mode() {

@@ -27,6 +27,9 @@ bool write_all_at(const SystemCalls& calls, int fd, std::string_view bytes, std:
 bool read_at(const SystemCalls& calls, int fd, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got,
              int& error);
 
+// True where `size` bytes would pass the process's file-size limit.
+bool beyond_file_size_limit(std::uint64_t size);
+
 // What a new file's mode is under the process's umask.
 mode_t creation_mode();
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,11 +76,6 @@ bool sticky_folder_refuses_rename(const SystemCalls& calls, const std::string& p
     }
     const uid_t self = ::geteuid();
     return self != 0 && target.st_uid != self && folder.st_uid != self;
-}
-
-bool beyond_file_size_limit(std::uint64_t size) {
-    rlimit limit{};
-    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +22,7 @@ constexpr int kLockRetryMs = 10;
 // Fails, changing nothing, where the new size is beyond the file-size
 // limit or the disk has no room for it.
 bool make_room(const SystemCalls& calls, int fd, std::size_t size, int& error) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    if (beyond_file_size_limit(size)) {
         error = EFBIG;
         return false;
     }
