@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <set>
 
 #include "platform/cp437.h"
 #include "platform/curses/curses_colors.h"
@@ -51,6 +49,14 @@ TEST(CursesGlyphs, LineDrawingForEveryBoxGlyphAndStandInsForTheRest) {
     EXPECT_EQ(narrow_glyph(0x82, latin1), (NarrowGlyph{.line_drawing = false, .code = U'é'}));
     EXPECT_EQ(narrow_glyph(0x82, ascii), (NarrowGlyph{.line_drawing = false, .code = U'?'}));
     EXPECT_EQ(narrow_glyph(0x01, latin1), (NarrowGlyph{.line_drawing = false, .code = U'?'}));  // ☺
+    // The terminal's byte where its acsc names the letter, else plain ASCII.
+    EXPECT_EQ(line_drawing_byte("``aaqqxx", 'q'), (LineDrawingByte{.in_set = true, .byte = 'q'}));
+    EXPECT_EQ(line_drawing_byte("a\xB1q\xC4", 'q'), (LineDrawingByte{.in_set = true, .byte = '\xC4'}));
+    const std::pair<char, char> stand_ins[] = {{'q', '-'}, {'x', '|'}, {'a', ':'}, {'0', '#'}, {'l', '+'}, {'j', '+'}};
+    for (const auto& [letter, stand_in] : stand_ins) {
+        EXPECT_EQ(line_drawing_byte("", letter), (LineDrawingByte{.in_set = false, .byte = stand_in})) << letter;
+        EXPECT_EQ(line_drawing_byte("``", letter), (LineDrawingByte{.in_set = false, .byte = stand_in})) << letter;
+    }
 }
 
 TEST(CursesColors, PcOrderBecomesCursesOrder) {
@@ -64,25 +70,6 @@ TEST(CursesColors, PcOrderBecomesCursesOrder) {
     }
 }
 
-TEST(CursesColors, PairsAreNumberedWithinTheLimit) {
-    struct Case {
-        ColorSupport support;
-        std::size_t count;
-    };
-    for (const Case& c :
-         {Case{kSixteen, 128}, Case{kEight65, 64}, Case{kEight64, 63}, Case{kEight16, 15}, Case{kMonoDim, 0}}) {
-        const std::vector<CursesPair> pairs = curses_pairs(c.support);
-        EXPECT_EQ(pairs.size(), c.count) << c.support.pair_limit;
-        std::set<short> numbers;
-        for (const CursesPair& p : pairs) {
-            EXPECT_GT(p.number, 0);
-            EXPECT_LT(p.number, c.support.pair_limit);
-            numbers.insert(p.number);
-        }
-        EXPECT_EQ(numbers.size(), pairs.size());
-    }
-}
-
 // The colour the eye sees for the text and for the background of a look.
 struct Seen {
     int text;
@@ -90,13 +77,8 @@ struct Seen {
 };
 
 Seen seen_colors(const CursesLook& look, const ColorSupport& support) {
-    std::map<short, CursesPair> pairs;
-    for (const CursesPair& p : curses_pairs(support)) {
-        pairs[p.number] = p;
-    }
-    const CursesPair pair = pairs.at(look.pair);
-    const bool brightened = support.depth == ColorDepth::Eight && look.bold && pair.foreground < 8;
-    return Seen{pair.foreground + (brightened ? 8 : 0), pair.background};
+    const bool brightened = support.depth == ColorDepth::Eight && look.bold && look.foreground < 8;
+    return Seen{look.foreground + (brightened ? 8 : 0), look.background};
 }
 
 // On every class of terminal, every combination whose text and background
@@ -111,8 +93,7 @@ TEST(CursesColors, NoGlyphVanishesOnAnyTerminal) {
                 const CursesLook look = curses_look(Cell{'X', pc::attribute_of(fg, bg)}, support);
                 const std::string what = std::to_string(fg) + " on " + std::to_string(bg) + ", " +
                                          std::to_string(support.pair_limit) + " pairs";
-                EXPECT_EQ(look.glyph, U'X') << what;
-                if (look.pair == 0) {
+                if (look.foreground == kOwnColor) {
                     // The terminal's own colours, in reverse on a background.
                     EXPECT_EQ(look.reverse, bg != pc::kBlack) << what;
                     continue;
@@ -133,14 +114,12 @@ TEST(CursesColors, SixteenColoursUseBrightColours) {
     EXPECT_EQ(seen_colors(panel_edge, kSixteen).text, COLOR_CYAN + 8);
     EXPECT_EQ(seen_colors(panel_edge, kSixteen).background, COLOR_CYAN);
     EXPECT_FALSE(panel_edge.bold);
-    EXPECT_EQ(panel_edge.glyph, U'│');
     EXPECT_TRUE(curses_look(Cell{'A', 0x8C}, kSixteen).blink);
 }
 
 TEST(CursesColors, EightColoursShowBrightAsBold) {
     const CursesLook shadow = curses_look(Cell{176, 0x08}, kEight64);  // dark grey on black
     EXPECT_TRUE(shadow.bold);
-    EXPECT_EQ(shadow.glyph, U'░');
     EXPECT_EQ(seen_colors(shadow, kEight64).text, COLOR_BLACK + 8);
 }
 
@@ -160,7 +139,8 @@ TEST(CursesColors, MonochromeKeepsTheOrderOfBrightness) {
         }
         const CursesLook highlighted = curses_look(Cell{'E', 0x1F}, support);
         EXPECT_TRUE(highlighted.reverse);
-        EXPECT_EQ(highlighted.pair, 0);
+        EXPECT_EQ(highlighted.foreground, kOwnColor);
+        EXPECT_EQ(highlighted.background, kOwnColor);
     }
 }
 

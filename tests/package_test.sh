@@ -52,7 +52,7 @@ deb=$(ls "$work"/deb/*.deb)
 check "package is named for Debian" test "$(basename "$deb")" = "plumewhistler_2.20_$(dpkg --print-architecture).deb"
 info=$(dpkg-deb --info "$deb")
 check "package names itself" grep -q "Package: plumewhistler" <<< "$info"
-check "package depends on ncurses" grep -q "libncursesw6" <<< "$info"
+check "package depends on the terminfo library" grep -q "libtinfo6" <<< "$info"
 check "package depends on libansilove" grep -q "libansilove1" <<< "$info"
 check "package suggests fortunes-min" grep -q "Suggests: fortunes-min" <<< "$info"
 check "package has a real maintainer" grep -q "Maintainer: Plumewhistler Team <team@plumewhistler.org>" <<< "$info"

@@ -41,6 +41,29 @@ check "Esc ends with exit code 0" wait_for "EXIT=0" 3
 check "the shell's screen comes back" grep -qF "shell line before" <<< "$(row 1)"
 check "cursor visible again" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 
+# Every terminal type draws the same screen, through its own terminfo
+# strings (tmux obeys them all): colours or attributes alone, padding
+# (vt100's $<2>) never shown as text, and an update after a key in place.
+reference=""
+for type in default xterm-256color xterm xterm-mono vt100 vt220 linux screen rxvt-unicode putty ansi; do
+    if [ "$type" = default ]; then
+        new_server "cd '$work/menu' && '$plumecfg'; sleep 60"
+    else
+        new_server "cd '$work/menu' && TERM=$type '$plumecfg'; sleep 60"
+    fi
+    wait_for "Esc=Exit" 5 || true
+    keys Down
+    keys Up
+    if [ "$type" = default ]; then
+        reference=$(screen_text)
+        continue
+    fi
+    check "TERM=$type: the same screen" test "$(screen_text)" = "$reference"
+    if [ "$type" = vt100 ]; then
+        check "TERM=vt100: the chosen item in reverse" grep -qE "${esc}\[[0-9;]*7m[^ ]*Edit Configuration" <<< "$(screen_colors | sed -n 12p)"
+    fi
+done
+
 # Keys a real terminal sends that the PC keyboard had no Esc for: Alt with
 # a key and keypad keys never end the program, and a Down whose bytes come
 # 50 ms apart is still one Down.
@@ -201,6 +224,41 @@ for signal in TERM HUP SEGV; do
     check "SIG$signal: the shell's screen comes back" grep -qF "shell line before" <<< "$(row 1)"
     check "SIG$signal: cursor visible" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 done
+
+# Stopped from outside (SIGTSTP) as a job of an interactive shell: the
+# shell's screen and cursor come back while it is stopped; `fg` draws the
+# screen again, and the keys work.
+mkdir "$work/job"
+new_server "cd '$work/job' && PS1='job\$ ' exec bash --norc --noprofile -i"
+check "job: the shell" wait_for 'job$' 3
+keys -l "echo 'shell line before'; sh -c 'echo \$\$ > pid; exec \"$plumecfg\"'"
+keys Enter
+check "job: the menu" wait_for "Esc=Exit" 5
+keys Down
+kill -TSTP "$(cat "$work/job/pid")"
+check "SIGTSTP: the shell says the job stopped" wait_for "Stopped" 3
+check "SIGTSTP: the shell's screen is back" grep -qF "shell line before" <<< "$(screen_text)"
+check "SIGTSTP: cursor visible" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
+keys -l fg
+keys Enter
+check "fg: the screen again, item 2 still chosen" wait_for "Esc=Exit Show the version" 3
+check "fg: the menu in place" grep -qF "│ About Plumewhistler │" <<< "$(row 13)"
+keys Up
+check "fg: keys act" wait_for "Esc=Exit Edit the configuration" 2
+keys Escape
+keys -l 'echo "FG=$?"'
+keys Enter
+check "fg: and it ends normally" wait_for "FG=0" 3
+# Where no shell could take the job back, the system drops the stop: the
+# program goes on, on its screen.
+run_in "$work/menu" > /dev/null
+kill -TSTP "$(cat "$work/pid")"
+sleep 0.3
+check "SIGTSTP without job control: the menu stays" grep -qF "│ Edit Configuration  │" <<< "$(row 12)"
+keys Down
+check "SIGTSTP without job control: keys act" wait_for "Esc=Exit Show the version" 2
+keys Escape
+check "SIGTSTP without job control: it ends normally" wait_for "EXIT=0" 3
 
 # Made smaller while running: a notice; larger again: the screen again.
 run_in "$work/menu" > /dev/null

@@ -1,6 +1,7 @@
 #include "platform/curses/curses_glyphs.h"
 
 #include <array>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -23,6 +24,10 @@ constexpr std::array<char, kLastDrawingByte - kFirstDrawingByte + 1> kLineDrawin
     'n', 'j', 'l', '0', '0', '0', '0', '0',  // ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
 };
 
+// The ASCII stand-ins of the letters that are no corner or tee.
+constexpr std::array<std::pair<char, char>, 4> kStandIns = {{{'q', '-'}, {'x', '|'}, {'a', ':'}, {'0', '#'}}};
+constexpr char kCornerStandIn = '+';
+
 }  // namespace
 
 char line_drawing_letter(std::uint8_t cp437_byte) {
@@ -41,6 +46,20 @@ NarrowGlyph narrow_glyph(std::uint8_t cp437_byte, bool (*encodable)(char32_t)) {
         return {.line_drawing = false, .code = glyph};
     }
     return {.line_drawing = false, .code = encodable(glyph) ? glyph : kStandIn};
+}
+
+LineDrawingByte line_drawing_byte(std::string_view map, char letter) {
+    for (std::size_t i = 0; i + 1 < map.size(); i += 2) {
+        if (map[i] == letter) {
+            return {.in_set = true, .byte = map[i + 1]};
+        }
+    }
+    for (const auto& [from, stand_in] : kStandIns) {
+        if (from == letter) {
+            return {.in_set = false, .byte = stand_in};
+        }
+    }
+    return {.in_set = false, .byte = kCornerStandIn};
 }
 
 }  // namespace plume

@@ -1,12 +1,13 @@
 // Glyphs for a terminal whose locale is not UTF-8 (Latin-1, or plain
 // ASCII under LANG=C): the box drawing, shades and blocks of code page 437
-// go through the terminal's own line-drawing set (curses' ACS, which is
-// plain ASCII where terminfo names none), any other glyph the locale can
-// encode goes as itself, and the rest as an ASCII stand-in. Nothing drawn
-// is ever wider than its cell or a byte that the terminal obeys.
+// go through the terminal's own line-drawing set (terminfo's acsc, and a
+// plain ASCII stand-in where it names none), any other glyph the locale
+// can encode goes as itself, and the rest as an ASCII stand-in. Nothing
+// drawn is ever wider than its cell or a byte that the terminal obeys.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace plume {
 
@@ -22,5 +23,15 @@ char line_drawing_letter(std::uint8_t cp437_byte);
 // How a cell's code page 437 byte is drawn where `encodable` says which
 // characters the locale holds (a single byte that is no control).
 NarrowGlyph narrow_glyph(std::uint8_t cp437_byte, bool (*encodable)(char32_t));
+
+// How a line-drawing letter is sent: the terminal's byte for it in its
+// line-drawing set, where `map` (acsc) has the letter, else a plain ASCII
+// stand-in (+ - | : #) outside the set.
+struct LineDrawingByte {
+    bool in_set = false;
+    char byte = '+';
+    bool operator==(const LineDrawingByte&) const = default;
+};
+LineDrawingByte line_drawing_byte(std::string_view map, char letter);
 
 }  // namespace plume

@@ -4,24 +4,24 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <curses.h>
-#include <term.h>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/curses/curses_colors.h"
 #include "platform/curses/curses_glyphs.h"
 #include "platform/key_decoder.h"
+#include "platform/posix/file_io.h"
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/sleep.h"
 
@@ -30,61 +30,21 @@ namespace {
 
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
+constexpr int kSteadyBlock = 2;  // the insert cursor's shape (DECSCUSR)
 
-// tigetstr's answer for a name that is no string capability.
-bool is_string_capability(const char* value) {
-    return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1;
+// Straight to the terminal; a terminal that has gone is found by the
+// keyboard's read, so a failed write needs no answer here.
+void send(std::string_view bytes) {
+    int error = 0;
+    write_all(real_system_calls(), STDOUT_FILENO, bytes, error);
 }
 
-void append_capability(std::string& bytes, const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    if (is_string_capability(value)) {
-        bytes += value;
-    }
-}
-
-// What gives the terminal back: attributes, cursor, keypad and screen.
-std::string restore_sequence() {
-    std::string bytes;
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        append_capability(bytes, name);
-    }
-    return bytes;
-}
-
-// Straight to the terminal, behind everything curses has sent so far
-// (doupdate() writes its output out before it returns): a sequence that
-// curses does not send itself goes out in order with the screen, not in a
-// stdio buffer that is flushed at exit.
-void write_now(const char* sequence) {
-    std::fflush(stdout);
-    std::string_view rest(sequence);
-    while (!rest.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-// The terminal has gone (hung up, or its input ended), as poll tells
-// without reading.
-bool terminal_hung_up() {
-    pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
-    return ::poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-bool terminal_size(int& width, int& height) {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+bool terminal_size(TerminalSize& size) {
+    winsize window{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) {
         return false;
     }
-    width = size.ws_col;
-    height = size.ws_row;
+    size = TerminalSize{.width = window.ws_col, .height = window.ws_row};
     return true;
 }
 
@@ -105,6 +65,50 @@ bool encodable_in_locale(char32_t character) {
     return length == 1 && first >= 0x20 && first != 0x7F && (first < kFirstC1 || first > kLastC1);
 }
 
+// The locale's one byte for a character that encodable_in_locale accepted.
+char locale_byte(char32_t character) {
+    char bytes[MB_LEN_MAX] = {};
+    std::mbstate_t state{};
+    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == 1 ? bytes[0] : '?';
+}
+
+// The signals that the terminal answers among the keys.
+sigset_t terminal_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// The terminal's modes for a full screen: every byte as it comes (no line
+// editing, no signal keys, no flow control), nothing echoed or translated.
+termios screen_mode(const termios& shell_mode) {
+    termios mode = shell_mode;
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+ColorSupport color_support(const Terminfo& terminfo) {
+    constexpr int kEightColors = 8;
+    constexpr int kSixteenColors = 16;
+    constexpr int kSixteenColorPairs = 128;  // every combination of 16 on 8
+    ColorSupport support{.can_dim = !terminfo.dim.empty()};
+    if (terminfo.color_count < kEightColors || terminfo.pair_count <= 0 || terminfo.foreground.empty() ||
+        terminfo.background.empty()) {
+        return support;
+    }
+    const bool sixteen = terminfo.color_count >= kSixteenColors && terminfo.pair_count > kSixteenColorPairs;
+    support.depth = sixteen ? ColorDepth::Sixteen : ColorDepth::Eight;
+    support.pair_limit = terminfo.pair_count;
+    return support;
+}
+
 }  // namespace
 
 bool CursesTerminal::open(std::string& problem) {
@@ -117,68 +121,32 @@ bool CursesTerminal::open(std::string& problem) {
         problem = "plumecfg: needs a terminal; TERM is not set";
         return false;
     }
-    int status = 0;
-    if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    if (!load_terminfo(term, terminfo_)) {
         problem = std::string("plumecfg: unknown terminal type '") + term + "'";
         return false;
     }
     // A full screen needs a terminal that can put the cursor anywhere.
-    const bool addressable = is_string_capability(tigetstr(const_cast<char*>("cup")));
-    const std::string restore = restore_sequence();
-    del_curterm(cur_term);
-    if (!addressable) {
+    if (terminfo_.move_to.empty()) {
         problem = std::string("plumecfg: the terminal type '") + term + "' cannot place the cursor";
         return false;
     }
-    int width = 0;
-    int height = 0;
-    if (terminal_size(width, height) && (width < kNeededColumns || height < kNeededRows)) {
-        problem =
-            "plumecfg: needs a terminal of 80x25, this one is " + std::to_string(width) + "x" + std::to_string(height);
+    size_ = TerminalSize{.width = kNeededColumns, .height = kNeededRows};
+    if (terminal_size(size_) && (size_.width < kNeededColumns || size_.height < kNeededRows)) {
+        problem = "plumecfg: needs a terminal of 80x25, this one is " + std::to_string(size_.width) + "x" +
+                  std::to_string(size_.height);
         return false;
     }
     utf8_ = use_users_locale();
-    ::tcgetattr(STDIN_FILENO, &saved_mode_);
-    restore_ = restore;
-    // Armed before curses starts, so that curses keeps its own handlers off
-    // these signals (it installs them only where the default stands).
-    arm_signal_restore(SignalRestore{
-        .output_fd = STDOUT_FILENO,
-        .bytes = restore,
-        .mode_fd = STDIN_FILENO,
-        .mode = &saved_mode_,
-    });
-    SCREEN* screen = newterm(term, stdout, stdin);
-    if (screen == nullptr) {
-        disarm_signal_restore();
-        problem = std::string("plumecfg: cannot start the terminal '") + term + "'";
-        return false;
-    }
-    curses_screen_ = screen;
-    set_term(screen);
-    raw();
-    noecho();
-    nonl();
-    // Keys are decoded from the bytes (key_decoder), so that Alt with a key,
-    // keypad keys and sequences split over a slow link never read as Esc.
-    keypad(stdscr, FALSE);
-    intrflush(stdscr, FALSE);
-    curs_set(0);
-    colors_ = ColorSupport{.can_dim = is_string_capability(tigetstr(const_cast<char*>("dim")))};
-    if (has_colors()) {
-        start_color();
-        // Pair 0 as the terminal's own colours: no cell uses it, and the
-        // reset that ends every update then need not set them again.
-        use_default_colors();
-        colors_.depth = COLORS >= 16 && COLOR_PAIRS > 128 ? ColorDepth::Sixteen : ColorDepth::Eight;
-        colors_.pair_limit = COLOR_PAIRS;
-        for (const CursesPair& pair : curses_pairs(colors_)) {
-            init_pair(pair.number, pair.foreground, pair.background);
-        }
-    }
+    colors_ = color_support(terminfo_);
     screen_.video_mode = colors_.depth == ColorDepth::Monochrome ? kVideoModeMonochrome : kVideoModeColor;
+    ::tcgetattr(STDIN_FILENO, &saved_mode_);
+    const sigset_t signals = terminal_signals();
+    ::sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
+    signal_fd_ = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    restore_ = terminfo_.attributes_off + terminfo_.cursor_show + terminfo_.keypad_off + terminfo_.screen_leave;
+    arm_restore();
     open_ = true;
-    redraw_all_ = true;
+    enter_screen();
     return true;
 }
 
@@ -187,133 +155,235 @@ void CursesTerminal::close() {
         return;
     }
     present();
-    const char* reset_shape = tigetstr(const_cast<char*>("Se"));
-    if (block_shape_shown_ && is_string_capability(reset_shape)) {
-        write_now(reset_shape);  // the terminal's own shape, once
-    }
-    curs_set(1);
-    endwin();
-    delscreen(static_cast<SCREEN*>(curses_screen_));
-    curses_screen_ = nullptr;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_);
+    leave_screen();
     disarm_signal_restore();
+    if (signal_fd_ >= 0) {
+        ::close(signal_fd_);
+        signal_fd_ = -1;
+    }
+    ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     open_ = false;
 }
 
-void CursesTerminal::draw_cell(int column, int row, Cell cell) const {
-    const CursesLook look = curses_look(cell, colors_);
-    const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.dim ? A_DIM : A_NORMAL) |
-                              (look.reverse ? A_REVERSE : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL);
-    char32_t glyph = look.glyph;
-    if (!utf8_) {
-        const NarrowGlyph narrow = narrow_glyph(cell.character, encodable_in_locale);
-        if (narrow.line_drawing) {
-            mvaddch(row - 1, column - 1,
-                    NCURSES_ACS(static_cast<int>(narrow.code)) | attributes | COLOR_PAIR(look.pair));
-            return;
-        }
-        glyph = narrow.code;
-    }
-    const wchar_t text[2] = {static_cast<wchar_t>(glyph), 0};
-    cchar_t cc{};
-    setcchar(&cc, text, attributes, look.pair, nullptr);
-    mvadd_wch(row - 1, column - 1, &cc);
+// What a signal that ends the program sends: the terminal's own shape
+// too, once the insert cursor has been sent.
+void CursesTerminal::arm_restore() {
+    const std::string bytes = block_shape_shown_ ? restore_ + terminfo_.shape_reset : restore_;
+    arm_signal_restore(SignalRestore{
+        .output_fd = STDOUT_FILENO,
+        .bytes = bytes,
+        .mode_fd = STDIN_FILENO,
+        .mode = &saved_mode_,
+    });
 }
 
-void CursesTerminal::present_cursor() {
+void CursesTerminal::enter_screen() {
+    const termios mode = screen_mode(saved_mode_);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    std::string out = terminfo_.screen_enter + terminfo_.cursor_hide;
+    if (!utf8_) {
+        out += terminfo_.line_drawing_setup;
+    }
+    send(out);
+    pen_ = TerminalPen{};
+    cursor_ = CursorLook::Hidden;
+    handle_resize();
+}
+
+// The terminal as it was, the cursor on its last row; the model and what
+// was shown stay, for a return after a stop.
+void CursesTerminal::leave_screen() {
+    std::string out;
+    reset_pen(out, terminfo_, pen_);
+    if (block_shape_shown_) {
+        out += terminfo_.shape_reset;  // the terminal's own shape, once
+        block_shape_shown_ = false;
+        arm_restore();
+    }
+    if (cursor_ == CursorLook::Hidden) {
+        out += terminfo_.cursor_show;
+    }
+    move_pen(out, terminfo_, pen_, 1, size_.height);
+    out += terminfo_.keypad_off + terminfo_.screen_leave;
+    send(out);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_);
+}
+
+// Stopped from outside (SIGTSTP): the shell's terminal back, then the
+// stop itself, as its default action would have done.
+void CursesTerminal::suspend() {
+    leave_screen();
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the stop happens here
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    // After a stop, SIGCONT (held) brings the screen back. Where no shell
+    // can take the job back (an orphaned process group), the system drops
+    // the stop: the screen comes back at once.
+    sigset_t pending;
+    ::sigpending(&pending);
+    if (sigismember(&pending, SIGCONT) != 1) {
+        enter_screen();
+    }
+}
+
+PaintedGlyph CursesTerminal::glyph_for(Cell cell) const {
+    const CursesLook look = curses_look(cell, colors_);
+    if (utf8_) {
+        std::string bytes;
+        append_utf8(bytes, cp437_glyph(cell.character));
+        return painted_glyph(look, false, bytes);
+    }
+    const NarrowGlyph narrow = narrow_glyph(cell.character, encodable_in_locale);
+    if (!narrow.line_drawing) {
+        const char byte = locale_byte(narrow.code);
+        return painted_glyph(look, false, std::string_view(&byte, 1));
+    }
+    const std::string_view map =
+        terminfo_.line_drawing_on.empty() ? std::string_view() : std::string_view(terminfo_.line_drawing_map);
+    const LineDrawingByte drawing = line_drawing_byte(map, static_cast<char>(narrow.code));
+    return painted_glyph(look, drawing.in_set, std::string_view(&drawing.byte, 1));
+}
+
+void CursesTerminal::present_cursor(std::string& out) {
     if (!is_cursor_visible(screen_)) {
-        curs_set(0);
+        if (cursor_ != CursorLook::Hidden) {
+            out += terminfo_.cursor_hide;
+            cursor_ = CursorLook::Hidden;
+        }
         return;
     }
-    move(screen_.cursor_row - 1, screen_.cursor_column - 1);
+    move_pen(out, terminfo_, pen_, screen_.cursor_column, screen_.cursor_row);
     // A cursor of more than two scan lines is the block of insert mode;
     // the underline of the PC's normal cursor is the terminal's own shape,
     // which is left as the user set it.
     const bool block = screen_.cursor_end - screen_.cursor_start >= 2;
-    const char* set_shape = tigetstr(const_cast<char*>("Ss"));
-    const char* reset_shape = tigetstr(const_cast<char*>("Se"));
-    const bool can_shape = is_string_capability(set_shape) && is_string_capability(reset_shape);
-    curs_set(block && !can_shape ? 2 : 1);
-    if (!can_shape || block == block_shape_shown_) {
-        return;
+    const bool can_shape = !terminfo_.shape_set.empty() && !terminfo_.shape_reset.empty();
+    const CursorLook wanted =
+        block && !can_shape && !terminfo_.cursor_strong.empty() ? CursorLook::Strong : CursorLook::Normal;
+    if (cursor_ != wanted) {
+        out += wanted == CursorLook::Strong ? terminfo_.cursor_strong : terminfo_.cursor_show;
+        cursor_ = wanted;
     }
-    block_shape_shown_ = block;
-    wnoutrefresh(stdscr);
-    doupdate();
-    constexpr int kSteadyBlock = 2;  // DECSCUSR
-    write_now(block ? tiparm(set_shape, kSteadyBlock) : reset_shape);
-    // A signal from now on gives the terminal its own shape back too.
-    arm_signal_restore(SignalRestore{
-        .output_fd = STDOUT_FILENO,
-        .bytes = block ? restore_ + reset_shape : restore_,
-        .mode_fd = STDIN_FILENO,
-        .mode = &saved_mode_,
-    });
+    if (can_shape && block != block_shape_shown_) {
+        out += block ? with_parameters(terminfo_.shape_set, kSteadyBlock) : terminfo_.shape_reset;
+        block_shape_shown_ = block;
+        arm_restore();
+    }
 }
 
 void CursesTerminal::present() {
     if (!open_ || too_small_) {
         return;
     }
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const std::size_t index = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
-            const Cell cell = screen_.cells[index];
-            if (redraw_all_ || !(cell == shown_[index])) {
-                draw_cell(column, row, cell);
-                shown_[index] = cell;
-            }
-        }
+    std::array<PaintedGlyph, kScreenCells> glyphs{};
+    std::array<bool, kScreenCells> changed{};
+    for (std::size_t index = 0; index < kScreenCells; ++index) {
+        const Cell cell = screen_.cells[index];
+        glyphs[index] = glyph_for(cell);
+        changed[index] = redraw_all_ || !(cell == shown_[index]);
+        shown_[index] = cell;
     }
+    std::string out;
+    paint_screen(out, terminfo_, size_, pen_, glyphs, changed);
     redraw_all_ = false;
-    present_cursor();
-    wnoutrefresh(stdscr);
-    doupdate();
+    present_cursor(out);
+    send(out);
 }
 
+// The whole screen drawn anew at the terminal's size, or the notice that
+// it is too small.
 void CursesTerminal::handle_resize() {
-    too_small_ = LINES < kNeededRows || COLS < kNeededColumns;
-    erase();
+    terminal_size(size_);
+    too_small_ = size_.width < kNeededColumns || size_.height < kNeededRows;
+    std::string out;
+    reset_pen(out, terminfo_, pen_);
+    out += terminfo_.clear_all;
+    pen_.column = 0;
+    pen_.row = 0;
     if (too_small_) {
-        curs_set(0);
-        mvaddstr(0, 0, "plumecfg needs 80x25:");
-        mvaddstr(1, 0, "make the terminal larger.");
-        refresh();
+        move_pen(out, terminfo_, pen_, 1, 1);
+        out += "plumecfg needs 80x25:";
+        pen_.column = 0;
+        move_pen(out, terminfo_, pen_, 1, 2);
+        out += "make the terminal larger.";
+        pen_.column = 0;
+        if (cursor_ != CursorLook::Hidden) {
+            out += terminfo_.cursor_hide;
+            cursor_ = CursorLook::Hidden;
+        }
+        send(out);
         return;
     }
-    clearok(curscr, TRUE);
+    send(out);
     redraw_all_ = true;
     present();
 }
 
+void CursesTerminal::take_signals() {
+    signalfd_siginfo info{};
+    bool redraw = false;
+    while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        if (info.ssi_signo == SIGTSTP) {
+            suspend();
+        } else if (info.ssi_signo == SIGCONT) {
+            enter_screen();  // the shell may have changed the modes meanwhile
+            redraw = false;
+        } else {
+            redraw = true;
+        }
+    }
+    if (redraw) {
+        handle_resize();
+    }
+}
+
 // One byte from the terminal within `timeout_ms` (-1: as long as it
 // takes); false when none came, with `gone` set when the terminal has
-// ended (end of file, EIO, a hang-up). A resize is handled on the way.
+// ended (end of file, EIO, a hang-up). Resizes and stops are handled on
+// the way.
 bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
     gone = false;
     for (;;) {
-        wtimeout(stdscr, timeout_ms);
-        errno = 0;
-        const int input = wgetch(stdscr);
-        if (input == KEY_RESIZE) {
-            handle_resize();
+        if (input_start_ < input_end_) {
+            byte = input_[input_start_++];
+            return true;
+        }
+        pollfd waits[2] = {
+            {.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
+            {.fd = signal_fd_, .events = POLLIN, .revents = 0},
+        };
+        const int ready = ::poll(waits, signal_fd_ >= 0 ? 2 : 1, timeout_ms);
+        if (ready < 0 && errno == EINTR) {
             continue;
         }
-        if (input == ERR) {
-            // curses answers ERR for a timeout, an interrupted read and the
-            // end of the terminal alike: an interrupted read is tried again,
-            // and a timed read is the end only where poll sees the hang-up.
-            if (errno == EINTR) {
-                continue;
-            }
-            gone = timeout_ms < 0 || terminal_hung_up();
+        if (ready == 0) {
             return false;
         }
-        if (input < 0 || input > 0xFF) {
-            continue;  // no other code comes with keypad off
+        if (ready > 0 && (waits[1].revents & POLLIN) != 0) {
+            take_signals();
+            continue;
         }
-        byte = static_cast<std::uint8_t>(input);
-        return true;
+        if (ready > 0 && waits[0].revents == 0) {
+            ::close(signal_fd_);  // broken: resizes and stops go unanswered, keys still work
+            signal_fd_ = -1;
+            continue;
+        }
+        if (ready > 0 && (waits[0].revents & POLLIN) != 0) {
+            const ssize_t got = ::read(STDIN_FILENO, input_.data(), input_.size());
+            if (got > 0) {
+                input_start_ = 0;
+                input_end_ = static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+        }
+        gone = true;  // end of file, a read error, a hang-up, or poll failing
+        return false;
     }
 }
 
@@ -353,7 +423,6 @@ void CursesTerminal::take_input(bool wait) {
             wait = false;  // take what else is waiting, without blocking
         }
     }
-    wtimeout(stdscr, -1);
 }
 
 bool CursesTerminal::key_pressed() {
@@ -379,7 +448,7 @@ std::uint8_t CursesTerminal::read_code() {
 
 void CursesTerminal::tone_on(int) {
     if (open_) {
-        beep();
+        send(terminfo_.bell_sound.empty() ? terminfo_.bell_flash : terminfo_.bell_sound);
     }
 }
 
@@ -408,7 +477,6 @@ void CursesTerminal::delay(int milliseconds) {
     if (!open_) {
         sleep_milliseconds(milliseconds);
     }
-    wtimeout(stdscr, -1);
 }
 
 }  // namespace plume

@@ -1,14 +1,16 @@
 // The setup program's real terminal: it shows the 80x25 screen model on
-// the user's terminal with ncurses and reads the keyboard.
+// the user's terminal through its terminfo entry and reads the keyboard.
 //
 // The model stays the only screen state the program knows. It is drawn
 // (only the cells that changed) whenever the program is about to wait:
 // before a key is read or tested and before a delay. Leaving, on every way
 // out (close, SIGINT, SIGQUIT, SIGTERM, SIGHUP, and crash signals), gives
 // the terminal back as it was: alternate screen left, cursor visible,
-// modes restored; a signal is then raised again.
+// modes restored; a signal is then raised again. SIGTSTP gives it back
+// too and stops; SIGCONT and SIGWINCH draw the screen anew.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <array>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "platform/curses/curses_colors.h"
+#include "platform/curses/terminal_painter.h"
+#include "platform/curses/terminfo.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -46,26 +50,41 @@ public:
     void present();
 
 private:
+    enum class CursorLook { Hidden, Normal, Strong };
+
     bool read_byte(int timeout_ms, std::uint8_t& byte, bool& gone);
     void take_keys(std::vector<DecodedKey>& keys);
     void take_input(bool wait);
+    void take_signals();
+    void enter_screen();
+    void leave_screen();
+    void suspend();
     void handle_resize();
-    void draw_cell(int column, int row, Cell cell) const;
-    void present_cursor();
+    PaintedGlyph glyph_for(Cell cell) const;
+    void present_cursor(std::string& out);
+    void arm_restore();
 
     TextScreen& screen_;
     bool open_ = false;
     bool too_small_ = false;
     bool input_lost_ = false;
     bool redraw_all_ = true;
+    Terminfo terminfo_;
     ColorSupport colors_;
-    bool utf8_ = true;                // the locale's encoding, as the terminal's
+    TerminalSize size_;
+    TerminalPen pen_;
+    bool utf8_ = true;  // the locale's encoding, as the terminal's
+    CursorLook cursor_ = CursorLook::Hidden;
     bool block_shape_shown_ = false;  // the insert cursor sent; else the terminal's own shape
     std::string restore_;             // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};
+    std::array<std::uint8_t, 256> input_{};  // read, not yet decoded
+    std::size_t input_start_ = 0;
+    std::size_t input_end_ = 0;
     std::deque<std::uint8_t> pending_;
     KeyDecoder decoder_;
-    void* curses_screen_ = nullptr;
+    int signal_fd_ = -1;  // SIGWINCH, SIGTSTP and SIGCONT, read among the keys
+    sigset_t saved_mask_{};
     termios saved_mode_{};
 };
 

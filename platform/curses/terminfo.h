@@ -1,0 +1,60 @@
+// The terminal's own description, from its terminfo entry: the one place
+// that reads it, and the one place that fills in its parameters. Every
+// byte the setup program sends to its terminal is one of these strings.
+//
+// No other file includes <term.h>: it defines the long names of every
+// capability (lines, columns, bell, ...) as macros.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plume {
+
+// Each string is empty where the terminal has no such capability.
+struct Terminfo {
+    std::string move_to;               // cup: row, column (0-based)
+    std::string move_to_column;        // hpa: column (0-based)
+    std::string move_right;            // cuf: how many columns
+    std::string clear_all;             // clear
+    std::string erase_row;             // el: to the end of the row
+    std::string erase_below;           // ed: to the end of the screen
+    std::string attributes_off;        // sgr0
+    std::string colors_off;            // op
+    std::string foreground;            // setaf: colour
+    std::string background;            // setab: colour
+    std::string bold;                  // bold
+    std::string dim;                   // dim
+    std::string reverse;               // rev
+    std::string blink;                 // blink
+    std::string line_drawing_on;       // smacs
+    std::string line_drawing_off;      // rmacs
+    std::string line_drawing_setup;    // enacs
+    std::string line_drawing_map;      // acsc: a VT100 letter, then the terminal's byte
+    std::string wrap_off;              // rmam
+    std::string wrap_on;               // smam
+    std::string screen_enter;          // smcup
+    std::string screen_leave;          // rmcup
+    std::string keypad_off;            // rmkx
+    std::string cursor_hide;           // civis
+    std::string cursor_show;           // cnorm
+    std::string cursor_strong;         // cvvis
+    std::string shape_set;             // Ss: DECSCUSR style
+    std::string shape_reset;           // Se: the terminal's own shape
+    std::string bell_sound;            // bel
+    std::string bell_flash;            // flash
+    int color_count = -1;              // colors
+    int pair_count = -1;               // pairs
+    bool wraps_at_margin = false;      // am
+    bool wraps_late = false;           // xenl: the wrap waits for the next glyph
+    bool moves_in_attributes = false;  // msgr: the cursor may move with attributes on
+    bool erases_in_color = false;      // bce: erased cells take the background colour
+};
+
+// False where `name` has no terminfo entry.
+bool load_terminfo(const char* name, Terminfo& terminfo);
+
+// The string with its parameters filled in; empty when it has none to fill.
+std::string with_parameters(const std::string& capability, int first, int second = 0);
+
+}  // namespace plume

@@ -1,0 +1,221 @@
+#include "platform/curses/terminal_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "platform/ansi_interpreter.h"
+#include "platform/curses/curses_colors.h"
+#include "platform/pc_colors.h"
+#include "platform/text_screen.h"
+
+namespace plume {
+namespace {
+
+// A PC ANSI console as terminfo describes it: what the interpreter obeys
+// (no hpa, no ed), with xterm's colour strings (9x for bright text).
+Terminfo pc_console() {
+    return Terminfo{
+        .move_to = "\x1b[%i%p1%d;%p2%dH",
+        .move_right = "\x1b[%p1%dC",
+        .erase_row = "\x1b[K",
+        .attributes_off = "\x1b[0m",
+        .foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m",
+        .background = "\x1b[4%p1%dm",
+        .bold = "\x1b[1m",
+        .blink = "\x1b[5m",
+        .wrap_off = "\x1b[?7l",
+        .wrap_on = "\x1b[?7h",
+        .wraps_at_margin = true,
+        .moves_in_attributes = true,
+        .erases_in_color = true,
+    };
+}
+
+constexpr ColorSupport kSixteen{.depth = ColorDepth::Sixteen, .pair_limit = 256};
+constexpr ColorSupport kEight{.depth = ColorDepth::Eight, .pair_limit = 65};
+
+// The console's own glyph for a cell is its code page 437 byte.
+std::array<PaintedGlyph, kScreenCells> glyphs_of(const std::array<Cell, kScreenCells>& cells,
+                                                 const ColorSupport& support) {
+    std::array<PaintedGlyph, kScreenCells> glyphs{};
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+        const char byte = static_cast<char>(cells[i].character);
+        glyphs[i] = painted_glyph(curses_look(cells[i], support), false, std::string_view(&byte, 1));
+    }
+    return glyphs;
+}
+
+// Bytes the console takes as glyphs (no ESC, CR or LF), boxes and letters.
+std::uint8_t any_character(std::mt19937& random) {
+    static constexpr std::string_view kLetters = "Edit Configuration About";
+    switch (random() % 4) {
+        case 0:
+            return static_cast<std::uint8_t>(0xB0 + random() % 48);
+        case 1:
+            return static_cast<std::uint8_t>(1 + random() % 9);
+        case 2:
+            return ' ';
+        default:
+            return static_cast<std::uint8_t>(kLetters[random() % kLetters.size()]);
+    }
+}
+
+std::uint8_t any_attribute(std::mt19937& random) {
+    return pc::attribute_of(static_cast<int>(random() % 16), static_cast<int>(random() % 8), random() % 8 == 0);
+}
+
+// One step of a session: a few cells, a highlight moved, a row's or the
+// screen's end blanked, the last cell, or nothing at all.
+void change_screen(std::array<Cell, kScreenCells>& cells, std::mt19937& random) {
+    const auto at = [](int column, int row) {
+        return static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+    };
+    const int column = 1 + static_cast<int>(random() % kScreenColumns);
+    const int row = 1 + static_cast<int>(random() % kScreenRows);
+    const std::uint8_t attribute = any_attribute(random);
+    switch (random() % 6) {
+        case 0:
+            for (unsigned n = 1 + random() % 5; n > 0; --n) {
+                cells[random() % kScreenCells] = Cell{any_character(random), any_attribute(random)};
+            }
+            break;
+        case 1:
+            for (int c = column; c <= std::min(kScreenColumns, column + 20); ++c) {
+                cells[at(c, row)].attribute = attribute;
+            }
+            break;
+        case 2:
+            for (int c = column; c <= kScreenColumns; ++c) {
+                cells[at(c, row)] = Cell{' ', attribute};
+            }
+            break;
+        case 3:
+            for (std::size_t i = at(column, row); i < kScreenCells; ++i) {
+                cells[i] = Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlack)};
+            }
+            break;
+        case 4:
+            cells[kScreenCells - 1] = Cell{any_character(random), attribute};
+            break;
+        default:
+            break;
+    }
+}
+
+struct Console {
+    const char* name;
+    Terminfo terminfo;
+    bool draws_last_cell;
+};
+
+// A session of random updates painted as differences and interpreted: the
+// console shows the model after each update, cell by cell, and an update
+// that changes nothing sends nothing.
+TEST(TerminalPainter, TheConsoleShowsTheModelAfterEveryUpdate) {
+    Terminfo scrolls_at_last_cell = pc_console();
+    scrolls_at_last_cell.wrap_off.clear();
+    scrolls_at_last_cell.wrap_on.clear();
+    Terminfo no_margin = pc_console();
+    no_margin.wraps_at_margin = false;
+    no_margin.wrap_off.clear();
+    no_margin.wrap_on.clear();
+    no_margin.erases_in_color = false;
+    const Console consoles[] = {
+        {"wrap suspended for the last cell", pc_console(), true},
+        {"no way to the last cell", scrolls_at_last_cell, false},
+        {"no margin, no coloured erase", no_margin, true},
+    };
+    for (const Console& console : consoles) {
+        for (const ColorSupport& support : {kSixteen, kEight}) {
+            std::mt19937 random(20261220);
+            TextScreen shown;
+            AnsiInterpreter state;
+            if (!console.terminfo.wraps_at_margin) {
+                feed_ansi(shown, state, "\x1b[?7l");
+            }
+            std::array<Cell, kScreenCells> model{};
+            for (Cell& cell : model) {
+                cell = Cell{any_character(random), any_attribute(random)};
+            }
+            std::array<Cell, kScreenCells> before{};
+            std::array<bool, kScreenCells> changed{};
+            changed.fill(true);
+            TerminalPen pen;
+            for (int update = 0; update < 300; ++update) {
+                std::string out;
+                paint_screen(out, console.terminfo, TerminalSize{.width = 80, .height = 25}, pen,
+                             glyphs_of(model, support), changed);
+                if (update > 0 && model == before) {
+                    EXPECT_EQ(out, "") << console.name << ", update " << update;
+                }
+                feed_ansi(shown, state, out);
+                const std::size_t compared = console.draws_last_cell ? kScreenCells : kScreenCells - 1;
+                for (std::size_t i = 0; i < compared; ++i) {
+                    ASSERT_EQ(shown.cells[i], model[i])
+                        << console.name << ", " << (support.depth == ColorDepth::Eight ? 8 : 16) << " colours, update "
+                        << update << ", column " << i % 80 + 1 << ", row " << i / 80 + 1;
+                }
+                before = model;
+                change_screen(model, random);
+                for (std::size_t i = 0; i < kScreenCells; ++i) {
+                    changed[i] = !(model[i] == before[i]);
+                }
+            }
+        }
+    }
+}
+
+// Blanks to the end of the screen are one erase where the terminal has it;
+// the pen's look stays, so the next update sets only what differs.
+TEST(TerminalPainter, BlanksToTheEndAreErasedAndTheLookIsKept) {
+    Terminfo terminfo = pc_console();
+    terminfo.erase_below = "\x1b[J";
+    std::array<Cell, kScreenCells> model{};
+    model.fill(Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlue)});
+    std::array<bool, kScreenCells> changed{};
+    for (std::size_t i = 1000; i < kScreenCells; ++i) {
+        changed[i] = true;
+    }
+    TerminalPen pen;
+    std::string out;
+    const TerminalSize size{.width = 80, .height = 25};
+    paint_screen(out, terminfo, size, pen, glyphs_of(model, kSixteen), changed);
+    EXPECT_EQ(out, "\x1b[13;41H\x1b[0m\x1b[37m\x1b[44m\x1b[J");
+    // Where the terminal is larger, an erase would reach cells that are not
+    // the model's: the blanks are written.
+    out.clear();
+    pen = TerminalPen{};
+    paint_screen(out, terminfo, TerminalSize{.width = 81, .height = 25}, pen, glyphs_of(model, kSixteen), changed);
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[J"), std::string::npos);
+    // The next update: one cell in yellow on the same blue.
+    changed.fill(false);
+    changed[0] = true;
+    model[0] = Cell{'E', pc::attribute_of(pc::kYellow, pc::kBlue)};
+    out.clear();
+    pen.column = 0;
+    paint_screen(out, terminfo, size, pen, glyphs_of(model, kSixteen), changed);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[93mE");
+}
+
+// Unchanged glyphs between two changes are written again where that is
+// shorter than the move over them, and skipped where it is not.
+TEST(TerminalPainter, ShortGapsAreWrittenLongOnesSkipped) {
+    const Terminfo terminfo = pc_console();
+    std::array<Cell, kScreenCells> model{};
+    std::array<bool, kScreenCells> changed{};
+    for (const int column : {1, 4, 20}) {
+        changed[static_cast<std::size_t>(column - 1)] = true;
+        model[static_cast<std::size_t>(column - 1)] = Cell{'x', 0x07};
+    }
+    TerminalPen pen{.column = 1, .row = 1, .look_known = true, .look = curses_look(Cell{' ', 0x07}, kSixteen)};
+    std::string out;
+    paint_screen(out, terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs_of(model, kSixteen), changed);
+    EXPECT_EQ(out, "x  x\x1b[15Cx");
+}
+
+}  // namespace
+}  // namespace plume
