@@ -143,7 +143,8 @@ bool CursesTerminal::open(std::string& problem) {
     const sigset_t signals = terminal_signals();
     ::sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
     signal_fd_ = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    restore_ = terminfo_.attributes_off + terminfo_.cursor_show + terminfo_.keypad_off + terminfo_.screen_leave;
+    restore_ = terminfo_.line_drawing_off + terminfo_.attributes_off + terminfo_.cursor_show + terminfo_.keypad_off +
+               terminfo_.screen_leave;
     arm_restore();
     open_ = true;
     enter_screen();
