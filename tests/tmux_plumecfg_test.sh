@@ -64,6 +64,18 @@ for type in default xterm-256color xterm xterm-mono vt100 vt220 linux screen rxv
     fi
 done
 
+# One Down sends what changes and no more: the two items and the status
+# line in xterm-256color's strings, and nothing after the last glyph.
+new_server "cd '$work/menu' && TERM=xterm-256color '$plumecfg'; sleep 60"
+wait_for "Esc=Exit" 5 || true
+tmux_ pipe-pane -t 0 -O "cat > '$work/down.raw'"
+keys Down
+wait_for "Esc=Exit Show the version" 2 || true
+tmux_ pipe-pane -t 0
+sleep 0.2
+check "one Down: at most 140 bytes" test "$(wc -c < "$work/down.raw")" -le 140
+check "one Down: the status text is the last thing sent" test "$(tail -c 23 "$work/down.raw")" = "makers of Plumewhistler"
+
 # Keys a real terminal sends that the PC keyboard had no Esc for: Alt with
 # a key and keypad keys never end the program, and a Down whose bytes come
 # 50 ms apart is still one Down.
