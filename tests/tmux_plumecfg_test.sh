@@ -272,6 +272,28 @@ check "SIGTSTP without job control: keys act" wait_for "Esc=Exit Show the versio
 keys Escape
 check "SIGTSTP without job control: it ends normally" wait_for "EXIT=0" 3
 
+# A dropped connection where SIGHUP is ignored (nohup): the terminal's end
+# is the read's end, the program ends at once, and an unsaved edit is not
+# saved.
+mkdir "$work/hangup"
+printf 'plume.ans\r\nplume.asc\r\nNONE\r\n1\r\n' > "$work/hangup/PLUME.CFG"
+cp "$work/hangup/PLUME.CFG" "$work/hangup.before"
+new_server "cd '$work/hangup' && trap '' HUP && sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; sleep 60"
+wait_for "Esc=Exit" 5 || true
+keys Enter
+keys Down Down Enter
+keys Down Down Enter
+check "hang-up: an unsaved edit on screen" wait_for "BBS Type            : PCboard" 2
+pid=$(cat "$work/pid")
+end_server
+for ((i = 0; i < 20; i++)); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.05
+done
+check "hang-up: the program has ended within 1 s" test "$(kill -0 "$pid" 2> /dev/null && echo running)" = ""
+kill -KILL "$pid" 2> /dev/null || true  # one that did not end must not outlive the test
+check "hang-up: PLUME.CFG untouched" cmp -s "$work/hangup.before" "$work/hangup/PLUME.CFG"
+
 # Made smaller while running: a notice; larger again: the screen again.
 run_in "$work/menu" > /dev/null
 tmux_ resize-window -t 0 -x 70 -y 20 2>/dev/null || tmux_ resize-pane -t 0 -x 70 -y 20
