@@ -1,17 +1,9 @@
 #include "platform/curses/curses_colors.h"
 
-#include <curses.h>
-
-#include <array>
-
 #include "platform/pc_colors.h"
 
 namespace plume {
 namespace {
-
-// curses numbers its eight colours as ANSI does.
-static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 && COLOR_BLUE == 4 &&
-              COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7);
 
 int colors_of(ColorDepth depth) {
     return depth == ColorDepth::Sixteen ? pc::kColorCount : pc::kBackgroundCount;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -54,22 +55,20 @@ bool use_users_locale() {
     return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 }
 
+// The locale's one byte for a character, or 0 where it writes it as none
+// or as more than one.
+char locale_byte(char32_t character) {
+    char bytes[MB_LEN_MAX] = {};
+    std::mbstate_t state{};
+    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == 1 ? bytes[0] : '\0';
+}
+
 // A character the locale writes as one byte that no terminal obeys.
 bool encodable_in_locale(char32_t character) {
     constexpr unsigned char kFirstC1 = 0x80;
     constexpr unsigned char kLastC1 = 0x9F;
-    char bytes[MB_LEN_MAX] = {};
-    std::mbstate_t state{};
-    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    return length == 1 && first >= 0x20 && first != 0x7F && (first < kFirstC1 || first > kLastC1);
-}
-
-// The locale's one byte for a character that encodable_in_locale accepted.
-char locale_byte(char32_t character) {
-    char bytes[MB_LEN_MAX] = {};
-    std::mbstate_t state{};
-    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == 1 ? bytes[0] : '?';
+    const auto byte = static_cast<unsigned char>(locale_byte(character));
+    return byte >= 0x20 && byte != 0x7F && (byte < kFirstC1 || byte > kLastC1);
 }
 
 // The signals that the terminal answers among the keys.
@@ -239,7 +238,7 @@ PaintedGlyph CursesTerminal::glyph_for(Cell cell) const {
     }
     const NarrowGlyph narrow = narrow_glyph(cell.character, encodable_in_locale);
     if (!narrow.line_drawing) {
-        const char byte = locale_byte(narrow.code);
+        const char byte = locale_byte(narrow.code);  // ASCII, or a character the locale holds
         return painted_glyph(look, false, std::string_view(&byte, 1));
     }
     const std::string_view map =
@@ -275,22 +274,33 @@ void CursesTerminal::present_cursor(std::string& out) {
     }
 }
 
+// The changed cells and the cursor; the glyphs are worked out only when a
+// cell has changed, since this runs before every read of a key.
+void CursesTerminal::paint_changes(std::string& out) {
+    std::array<bool, kScreenCells> changed{};
+    bool any_changed = false;
+    for (std::size_t index = 0; index < kScreenCells; ++index) {
+        changed[index] = redraw_all_ || !(screen_.cells[index] == shown_[index]);
+        any_changed = any_changed || changed[index];
+    }
+    redraw_all_ = false;
+    if (any_changed) {
+        std::array<PaintedGlyph, kScreenCells> glyphs{};
+        for (std::size_t index = 0; index < kScreenCells; ++index) {
+            glyphs[index] = glyph_for(screen_.cells[index]);
+        }
+        paint_screen(out, terminfo_, size_, pen_, glyphs, changed);
+        shown_ = screen_.cells;
+    }
+    present_cursor(out);
+}
+
 void CursesTerminal::present() {
     if (!open_ || too_small_) {
         return;
     }
-    std::array<PaintedGlyph, kScreenCells> glyphs{};
-    std::array<bool, kScreenCells> changed{};
-    for (std::size_t index = 0; index < kScreenCells; ++index) {
-        const Cell cell = screen_.cells[index];
-        glyphs[index] = glyph_for(cell);
-        changed[index] = redraw_all_ || !(cell == shown_[index]);
-        shown_[index] = cell;
-    }
     std::string out;
-    paint_screen(out, terminfo_, size_, pen_, glyphs, changed);
-    redraw_all_ = false;
-    present_cursor(out);
+    paint_changes(out);
     send(out);
 }
 
@@ -305,22 +315,20 @@ void CursesTerminal::handle_resize() {
     pen_.column = 0;
     pen_.row = 0;
     if (too_small_) {
-        move_pen(out, terminfo_, pen_, 1, 1);
-        out += "plumecfg needs 80x25:";
-        pen_.column = 0;
-        move_pen(out, terminfo_, pen_, 1, 2);
-        out += "make the terminal larger.";
-        pen_.column = 0;
+        for (const auto& [row, line] : {std::pair{1, "plumecfg needs 80x25:"}, {2, "make the terminal larger."}}) {
+            move_pen(out, terminfo_, pen_, 1, row);
+            out += line;
+            pen_.column = 0;  // where the text left the cursor is not tracked
+        }
         if (cursor_ != CursorLook::Hidden) {
             out += terminfo_.cursor_hide;
             cursor_ = CursorLook::Hidden;
         }
-        send(out);
-        return;
+    } else {
+        redraw_all_ = true;
+        paint_changes(out);
     }
     send(out);
-    redraw_all_ = true;
-    present();
 }
 
 void CursesTerminal::take_signals() {

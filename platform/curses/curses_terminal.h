@@ -60,6 +60,7 @@ private:
     void leave_screen();
     void suspend();
     void handle_resize();
+    void paint_changes(std::string& out);
     PaintedGlyph glyph_for(Cell cell) const;
     void present_cursor(std::string& out);
     void arm_restore();
