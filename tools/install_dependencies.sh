@@ -5,9 +5,11 @@
 #   install_dependencies.sh demo|test|lint|package
 set -euo pipefail
 
-# What each use needs (the README's table lists the same packages).
+# What each use needs (the README's table lists the same packages). Every
+# name is one that Debian 12 and 13 both have: libclang-rt-dev is the
+# libFuzzer runtime of whichever clang the release's clang package is.
 build="g++ cmake libncurses-dev libansilove-dev"
-test="$build libgtest-dev tmux ncurses-term locales clang libclang-rt-14-dev dpkg dpkg-dev file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
+test="$build libgtest-dev tmux ncurses-term locales clang libclang-rt-dev dpkg dpkg-dev file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
 lint="$test clang-tidy clang-format cppcheck"
 # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies, with file.
 packaging="$build file dpkg-dev"
@@ -28,16 +30,19 @@ for package in $wanted; do
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
+# Recommends would bring systemd, udev and X11 libraries that no test uses.
+install_line="apt-get install --no-install-recommends ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! sudo -n true 2> /dev/null; then
+        # The package lists first: a fresh system may have none. The advice
+        # stands on a line of its own, so that the command pastes whole.
         echo "These Debian packages are missing; install them with:" >&2
-        # The package lists first: a fresh system may have none.
         if command -v sudo > /dev/null; then
-            echo "  sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
+            echo "  sudo apt-get update && sudo $install_line" >&2
         else
-            # A minimal Debian has no sudo: the same line, run as root.
-            echo "  apt-get update && apt-get install ${missing[*]}    (as root: su - first; this machine has no sudo)" >&2
+            echo "as root (this machine has no sudo: su - first, then come back to this folder):" >&2
+            echo "  apt-get update && $install_line" >&2
         fi
         exit 1
     fi

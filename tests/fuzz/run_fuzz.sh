@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time on a
 # copy of its seed corpus; a crash fails the run and leaves its input in
-# BUILD_DIR/crashes.
+# BUILD_DIR/crashes. Where clang or its libFuzzer runtime is missing, it
+# says so and ends with 77, which CTest counts as skipped.
 #   run_fuzz.sh SOURCE_DIR BUILD_DIR SECONDS_PER_TARGET
 set -euo pipefail
 source=$(realpath "$1")
 build=$2
 seconds=$3
 if ! command -v clang++ > /dev/null; then
-    echo "fuzz: clang++ not found, skipped"
-    exit 0
+    echo "fuzz: skipped: clang++ not found (Debian's clang and libclang-rt-dev)"
+    exit 77
+fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/probe.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" 2> /dev/null; then
+    echo "fuzz: skipped: clang++ $(clang++ -dumpversion) cannot link libFuzzer (Debian's libclang-rt-dev)"
+    exit 77
 fi
 cmake -S "$source" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPLUME_FUZZ=ON -DPLUME_TESTS=OFF > /dev/null
