@@ -122,7 +122,9 @@ void check_display(Check& check, std::string_view label, const Text& name, std::
         fail(check, EX_CANTCREAT, heading + shown + ", not written: " + error_text(plan.error));
         return;
     }
-    say(check, heading + shown + ", " + std::string(way_text(plan.way)));
+    // A new file takes no other's place.
+    const bool created = plan.way == OutputWay::Replace && !check.p.files.exists(opened);
+    say(check, heading + shown + ", " + std::string(created ? "created" : way_text(plan.way)));
 }
 
 // The longest thought a record holds, for the largest file a run can write.

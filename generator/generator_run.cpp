@@ -133,7 +133,8 @@ std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Dis
     }
     if (!file) {
         show_display_message(run, kind.unable_row, unable_to_create(name));
-        report(run, "cannot create " + printable(opened) + ": " + *reason);
+        // Named as it resolves, as --check and the journal's success line name it.
+        report(run, "cannot create " + shown_path(run.p.directory, run.p.files.resolved_name(opened)) + ": " + *reason);
     }
     return file;
 }

@@ -456,7 +456,7 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
          },
          EX_OK,
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 2 thoughts\nBBS type: PCboard\n"
-         "colour scheme: Ramdom Colors\nANSI display: /bbs/a.ans, replaced by rename\n"
+         "colour scheme: Ramdom Colors\nANSI display: /bbs/a.ans, created\n"
          "ASCII display: /text/a.asc, replaced by rename\n"},
         {"PLUME.CFG missing", [](Harness&) {}, EX_NOINPUT, "PLUME.CFG: not found in /bbs\n"},
         {"PLUME.CFG unreadable",
@@ -508,7 +508,7 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
          EX_CANTCREAT,
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: White\n"
          "ANSI display: /bbs/a.ans, not written: No space left on device\n"
-         "ASCII display: /bbs/a.asc, replaced by rename\n"},
+         "ASCII display: /bbs/a.asc, created\n"},
     };
     for (const Case& c : cases) {
         Harness h;

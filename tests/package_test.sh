@@ -58,7 +58,9 @@ check "package suggests fortunes-min" grep -q "Suggests: fortunes-min" <<< "$inf
 check "package has a real maintainer" grep -q "Maintainer: Plumewhistler Team <team@plumewhistler.org>" <<< "$info"
 # Debian's own checker with everything on: no tag but those accepted, each
 # with its reason, in packaging/lintian-accepted.
-said=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+# A TMPDIR of its own: lintian leaves its mldbm-elf-* files behind.
+mkdir "$work/lintian-tmp"
+said=$(TMPDIR="$work/lintian-tmp" lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 accepted=$(grep -v '^#' "$source/packaging/lintian-accepted" | awk 'NF { print $1 " " $2 }')
 unaccepted=$(grep -E '^[EWIPX]: ' <<< "$said" | while read -r _ _ tag what _; do
     what=${what#[}

@@ -121,13 +121,17 @@ TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
 // well; anywhere else, a run that went well says nothing.
 TEST(PlumeEndToEnd, JournalGetsPrioritiesAndTheLineOfARun) {
     ScratchDir dir;
-    install(dir, {"PLUME.ANS", "missing/plume.asc", "PCB", "1"}, {"A ratio is a promise between caller and board."});
+    // Both lines name a display as it resolves: the folder's letter case
+    // found, the rest as written.
+    install(dir, {"PLUME.ANS", "TEXT/MISSING/PLUME.ASC", "PCB", "1"},
+            {"A ratio is a promise between caller and board."});
+    std::filesystem::create_directory(dir.file("text"));
     write_file_bytes(dir.file("plume.ans"), "old");
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     const PlumeResult journal = test::run_plume(test::PlumeLaunch{.dir = dir.path(), .journal = true});
     EXPECT_EQ(journal.exit_code, 0);
     EXPECT_EQ(journal.standard_error,
-              "<3>plume: cannot create missing/plume.asc: No such file or directory\n"
+              "<3>plume: cannot create " + folder + "/text/MISSING/PLUME.ASC: No such file or directory\n"
               "<6>plume: wrote " +
                   folder + "/plume.ans: \"A ratio is a promise between caller and board.\"\n");
     install(dir, {"PLUME.ANS", "plume.asc", "PCB", "1"});

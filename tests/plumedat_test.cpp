@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/memory/memory_file_system.h"
 #include "test_support.h"
@@ -229,6 +232,38 @@ TEST(PlumedatProgram, WritesOnlyTheNamedOutputAndNeverItsSource) {
     }
     EXPECT_EQ(shell(in_dir + " check NOTES.TXT >out"), 0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), "NOTES.TXT: 1 record, 0 trailing bytes\n");
+}
+
+// A database under another letter case than the one plume would read
+// first is written all the same, and plumedat says which one plume reads.
+TEST(PlumedatProgram, SaysWhenPlumeWouldReadAnotherDatabase) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> existing;
+        std::string target;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"beside PLUME.DAT", {"PLUME.DAT"}, "plume.dat", "plumedat: note: plume reads PLUME.DAT, not plume.dat\n"},
+        {"in a folder", {"sub/PLUME.DAT"}, "sub/plume.dat", "plumedat: note: plume reads sub/PLUME.DAT, not sub/plume.dat\n"},
+        {"another case first in byte order", {"Plume.Dat"}, "plume.dat",
+         "plumedat: note: plume reads Plume.Dat, not plume.dat\n"},
+        {"alone in its folder", {}, "plume.dat", ""},
+        {"the exact name", {"plume.dat"}, "PLUME.DAT", ""},
+        {"another name", {"PLUME.DAT"}, "other.dat", ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        write_file_bytes(dir.file("src.txt"), "one thought\n");
+        for (const std::string& name : c.existing) {
+            write_file_bytes(dir.file(name), make_record("old"));
+        }
+        EXPECT_EQ(shell("cd " + dir.path() + " && " + PLUMEDAT_BINARY + " build src.txt " + c.target + " >out 2>err"), 0)
+            << c.name;
+        EXPECT_EQ(read_file_bytes(dir.file("err")), c.note) << c.name;
+        EXPECT_EQ(read_file_bytes(dir.file(c.target)), make_record("one thought")) << c.name;
+    }
 }
 
 // A huge sparse file is read a block at a time: check ends with its

@@ -24,6 +24,16 @@ check() {  # description, command...
 screen_text() { tmux_ capture-pane -p -t 0; }
 screen_colors() { tmux_ capture-pane -p -e -t 0; }
 row() { screen_text | sed -n "$1p"; }
+# True once row N holds TEXT, within SECONDS (5): a loaded machine may take
+# its time to draw, and a row that holds at once costs no wait.
+row_has() {  # row, text, seconds
+    local i
+    for ((i = 0; i < ${3:-5} * 20; i++)); do
+        row "$1" | grep -qF -- "$2" && return 0
+        sleep 0.05
+    done
+    return 1
+}
 wait_for() {  # text, seconds
     local i
     for ((i = 0; i < $2 * 20; i++)); do

@@ -11,12 +11,12 @@ trap 'end_server; rm -rf "$work"' EXIT
 cp "$examples/PLUME.CFG" "$examples/PLUME.DAT" "$work/"
 new_server "cd '$work' && '$plume'; echo \"EXIT=\$?\"; sleep 60"
 check "run ends" wait_for "EXIT=0" 10
-check "banner title on row 2" grep -qF "[ Plumewhistler v2.20 (c) 2026 Plumewhistler Team  ]" <<< "$(row 2)"
-check "status line on row 4" grep -qF "│  Reading PLUME.CFG       " <<< "$(row 4)"
-check "status line on row 6" grep -qF "│  Creating Displays    " <<< "$(row 6)"
-check "package line on row 7" grep -qF "│  Adding PCboard Features!   " <<< "$(row 7)"
+check "banner title on row 2" row_has 2 "[ Plumewhistler v2.20 (c) 2026 Plumewhistler Team  ]"
+check "status line on row 4" row_has 4 "│  Reading PLUME.CFG       "
+check "status line on row 6" row_has 6 "│  Creating Displays    "
+check "package line on row 7" row_has 7 "│  Adding PCboard Features!   "
 check "frame bottom on row 9" grep -qE "^  └─{64}┘" <<< "$(row 9)"
-check "the shell goes on at row 23" grep -qF "EXIT=0" <<< "$(row 23)"
+check "the shell goes on at row 23" row_has 23 "EXIT=0"
 check "cursor visible" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 check "both files written" test -s "$work/plume.ans" -a -s "$work/plume.asc"
 

@@ -20,25 +20,25 @@ run_in() {  # folder: plumecfg there (its PID in $work/pid), then the exit code
 mkdir "$work/menu"
 cp "$examples/PLUME.CFG" "$work/menu/"
 check "start-up screen shown" run_in "$work/menu"
-check "title panel" grep -qF "│ Plumewhistler Setup v2.20" <<< "$(row 2)"
+check "title panel" row_has 2 "│ Plumewhistler Setup v2.20"
 check "backdrop" grep -qE "^░{79}$" <<< "$(row 6)"
-check "main menu title" grep -qF "╒═╡ Plumewhistler ╞═══╕" <<< "$(row 10)"
-check "items" grep -qF "│ Edit Configuration  │" <<< "$(row 12)"
-check "status line" grep -qF "Esc=Exit Edit the configuration for Plumewhistler" <<< "$(row 25)"
+check "main menu title" row_has 10 "╒═╡ Plumewhistler ╞═══╕"
+check "items" row_has 12 "│ Edit Configuration  │"
+check "status line" row_has 25 "Esc=Exit Edit the configuration for Plumewhistler"
 check "item 1 highlighted on blue" grep -qE "${esc}\[[0-9;]*44m[^ ]*Edit Configuration" <<< "$(screen_colors | sed -n 12p)"
 keys Down
-check "Down selects item 2" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+check "Down selects item 2" row_has 25 "Esc=Exit Show the version"
 check "item 2 highlighted on blue" grep -qE "${esc}\[[0-9;]*44m[^ ]*About Plumewhistler" <<< "$(screen_colors | sed -n 13p)"
 keys Up
-check "Up selects item 1 again" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+check "Up selects item 1 again" row_has 25 "Esc=Exit Edit the configuration"
 keys Down Enter
-check "about box" wait_for "╡ About Plumewhistler ╞" 2
-check "about box asks for a key" grep -qF "Press any key to continue..." <<< "$(row 25)"
+check "about box" wait_for "╡ About Plumewhistler ╞" 5
+check "about box asks for a key" row_has 25 "Press any key to continue..."
 keys F5
-check "a function key closes the about box" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+check "a function key closes the about box" row_has 25 "Esc=Exit Show the version"
 keys Escape
-check "Esc ends with exit code 0" wait_for "EXIT=0" 3
-check "the shell's screen comes back" grep -qF "shell line before" <<< "$(row 1)"
+check "Esc ends with exit code 0" wait_for "EXIT=0" 5
+check "the shell's screen comes back" row_has 1 "shell line before"
 check "cursor visible again" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 
 # Every terminal type draws the same screen, through its own terminfo
@@ -70,7 +70,7 @@ new_server "cd '$work/menu' && TERM=xterm-256color '$plumecfg'; sleep 60"
 wait_for "Esc=Exit" 5 || true
 tmux_ pipe-pane -t 0 -O "cat > '$work/down.raw'"
 keys Down
-wait_for "Esc=Exit Show the version" 2 || true
+wait_for "Esc=Exit Show the version" 5 || true
 tmux_ pipe-pane -t 0
 sleep 0.2
 check "one Down: at most 140 bytes" test "$(wc -c < "$work/down.raw")" -le 140
@@ -78,25 +78,27 @@ check "one Down: the status text is the last thing sent" test "$(tail -c 23 "$wo
 
 # Keys a real terminal sends that the PC keyboard had no Esc for: Alt with
 # a key and keypad keys never end the program, and a Down whose bytes come
-# 50 ms apart is still one Down.
+# apart is still one Down. The gap here is a fifth of the decoder's, so that
+# a loaded machine cannot stretch it past; the decoder's own tests hold the
+# gap's edge.
 run_in "$work/menu" > /dev/null
 for alt in M-x M-a M-1 M-Enter C-M-a; do
     keys "$alt"
-    check "$alt: still running on item 1" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+    check "$alt: still running on item 1" row_has 25 "Esc=Exit Edit the configuration"
 done
 keys -H 1b 4f 71  # keypad 1 in application mode
 keys KP1
-check "keypad 1: still running on item 1" grep -qF "Esc=Exit Edit the configuration" <<< "$(row 25)"
+check "keypad 1: still running on item 1" row_has 25 "Esc=Exit Edit the configuration"
 tmux_ send-keys -t 0 -H 1b
-sleep 0.05
+sleep 0.02
 keys -l '[B'
-check "a Down split over 50 ms selects item 2" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+check "a Down split over 20 ms selects item 2" row_has 25 "Esc=Exit Show the version"
 keys -H 1b 4f 4d  # keypad Enter in application mode
-check "keypad Enter opens the about box" wait_for "Press any key to continue..." 2
+check "keypad Enter opens the about box" wait_for "Press any key to continue..." 5
 keys KPEnter
-check "keypad Enter closes it" grep -qF "Esc=Exit Show the version" <<< "$(row 25)"
+check "keypad Enter closes it" row_has 25 "Esc=Exit Show the version"
 keys Escape
-check "Esc alone still ends the program" wait_for "EXIT=0" 3
+check "Esc alone still ends the program" wait_for "EXIT=0" 5
 
 # Bytes that are no UTF-8 (a Latin-1 é, 0xFF, a lone lead byte, Alt with
 # the meta bit), mixed with keys and silences: each is dropped, and the
@@ -106,48 +108,48 @@ for bytes in e9 ff 80 c3 e1; do
     tmux_ send-keys -t 0 -H $bytes
     sleep 0.15
     keys Down
-    check "byte $bytes: Down still works" wait_for "Esc=Exit Show the version" 2
+    check "byte $bytes: Down still works" wait_for "Esc=Exit Show the version" 5
     keys Up
-    check "byte $bytes: Up still works" wait_for "Esc=Exit Edit the configuration" 2
+    check "byte $bytes: Up still works" wait_for "Esc=Exit Edit the configuration" 5
 done
 keys -H c3 1b 5b 42
-check "a lone lead byte, then a Down: the Down acts" wait_for "Esc=Exit Show the version" 2
+check "a lone lead byte, then a Down: the Down acts" wait_for "Esc=Exit Show the version" 5
 keys Up
-check "and Up again" wait_for "Esc=Exit Edit the configuration" 2
+check "and Up again" wait_for "Esc=Exit Edit the configuration" 5
 keys Enter
-check "after the bytes: Enter opens the editor" wait_for "ANSI Filename" 2
+check "after the bytes: Enter opens the editor" wait_for "ANSI Filename" 5
 keys Enter
 keys -l "x"
 keys Enter
 tmux_ send-keys -t 0 -H e9 ff c3
 sleep 0.15
 keys Escape
-check "an unsaved edit after the bytes: the save question" wait_for "Save Changes?" 2
+check "an unsaved edit after the bytes: the save question" wait_for "Save Changes?" 5
 keys n
 keys Escape
-check "and the program ends when asked" wait_for "EXIT=0" 3
+check "and the program ends when asked" wait_for "EXIT=0" 5
 
 # Esc pressed twice quickly is Esc twice: out of the editor and out of the
 # program; a held Esc (ten, 33 ms apart) goes back level by level.
 run_in "$work/menu" > /dev/null
 keys Enter
-check "Esc Esc: the editor" wait_for "ANSI Filename" 2
+check "Esc Esc: the editor" wait_for "ANSI Filename" 5
 tmux_ send-keys -t 0 Escape Escape
-check "Esc Esc: both act, the program has ended" wait_for "EXIT=0" 3
+check "Esc Esc: both act, the program has ended" wait_for "EXIT=0" 5
 run_in "$work/menu" > /dev/null
 keys Enter
-wait_for "ANSI Filename" 2
+wait_for "ANSI Filename" 5
 for _ in 1 2 3 4 5 6 7 8 9 10; do
     tmux_ send-keys -t 0 Escape
     sleep 0.033
 done
-check "held Esc: back level by level, and out" wait_for "EXIT=0" 3
+check "held Esc: back level by level, and out" wait_for "EXIT=0" 5
 
 # A resize during a timed message acts at once, not when the message ends.
 mkdir "$work/nocfg"
 run_in "$work/nocfg" > /dev/null
 keys Enter
-check "timed message shown" wait_for "Unable to read PLUME.CFG" 2
+check "timed message shown" wait_for "Unable to read PLUME.CFG" 5
 tmux_ resize-window -t 0 -x 70 -y 20 2>/dev/null || tmux_ resize-pane -t 0 -x 70 -y 20
 # The message lasts 3 s; a notice only at its end would come too late here.
 check "a resize during the message: the notice at once" wait_for "plumecfg needs 80x25" 1
@@ -155,7 +157,7 @@ tmux_ resize-window -t 0 -x 80 -y 25 2>/dev/null || tmux_ resize-pane -t 0 -x 80
 sleep 3
 keys Escape
 keys Escape
-check "after the message: the program still ends" wait_for "EXIT=0" 3
+check "after the message: the program still ends" wait_for "EXIT=0" 5
 
 # Terminals that are not UTF-8: Latin-1 (a locale made for the test) and
 # plain ASCII (LANG=C). Box drawing through the line-drawing set (tmux
@@ -178,7 +180,7 @@ for lang in en_US.ISO-8859-1 C; do
     check "$lang: the menu's frame, double lines as single" grep -qE "^a{28}lqu Plumewhistler tqqqka{28}$" <<< "$(row 10)"
     check "$lang: items in place" grep -qE "^a{28}x Edit Configuration  xa{28}$" <<< "$(row 12)"
     keys Escape
-    check "$lang: ended" wait_for "EXIT=0" 3
+    check "$lang: ended" wait_for "EXIT=0" 5
     sleep 0.2
     check "$lang: no byte beyond ASCII sent" test "$(LC_ALL=C tr -d '\000-\177' < "$work/raw-$lang" | wc -c)" -eq 0
 done
@@ -205,7 +207,7 @@ shapes_session() {  # raw output file, keys...
 }
 offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
 shapes_session "$work/raw" Enter Enter IC Escape Escape Escape
-check "shapes: ended" wait_for "EXIT=0" 3
+check "shapes: ended" wait_for "EXIT=0" 5
 sleep 0.2
 leave=$(offset "$work/raw" $'\e[?1049l' || true)
 insert=$(offset "$work/raw" $'\e[2 q' || true)
@@ -214,12 +216,12 @@ check "shapes: the insert block before the screen is left" test -n "$insert" -a 
 check "shapes: the terminal's own shape after Ins, before the screen is left" test -n "$own" -a "${own:-0}" -gt "${insert:-0}" -a "${own:-0}" -lt "${leave:-0}"
 check "shapes: no fixed underline shape is ever sent" test -z "$(offset "$work/raw" $'\e[4 q' || true)"
 shapes_session "$work/raw-menu" Down Up Enter Escape Escape
-check "shapes: a session without an edit ended" wait_for "EXIT=0" 3
+check "shapes: a session without an edit ended" wait_for "EXIT=0" 5
 sleep 0.2
 check "shapes: a session without an edit sends no shape" test -z "$(grep -aoE $'\e\\[[0-9]* q' "$work/raw-menu" || true)"
 shapes_session "$work/raw-signal" Enter Enter
 kill -TERM "$(cat "$work/pid")"
-check "shapes: SIGTERM in the editor ends the program" wait_for "EXIT=143" 3
+check "shapes: SIGTERM in the editor ends the program" wait_for "EXIT=143" 5
 sleep 0.2
 insert=$(offset "$work/raw-signal" $'\e[2 q' || true)
 own=$(offset "$work/raw-signal" $'\e[0 q' || true)
@@ -232,8 +234,8 @@ for signal in TERM HUP SEGV; do
     keys Down
     kill "-$signal" "$(cat "$work/pid")"
     number=$(kill -l "$signal")
-    check "SIG$signal: ends with that signal" wait_for "EXIT=$((128 + number))" 3
-    check "SIG$signal: the shell's screen comes back" grep -qF "shell line before" <<< "$(row 1)"
+    check "SIG$signal: ends with that signal" wait_for "EXIT=$((128 + number))" 5
+    check "SIG$signal: the shell's screen comes back" row_has 1 "shell line before"
     check "SIG$signal: cursor visible" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 done
 
@@ -242,35 +244,35 @@ done
 # screen again, and the keys work.
 mkdir "$work/job"
 new_server "cd '$work/job' && PS1='job\$ ' exec bash --norc --noprofile -i"
-check "job: the shell" wait_for 'job$' 3
+check "job: the shell" wait_for 'job$' 5
 keys -l "echo 'shell line before'; sh -c 'echo \$\$ > pid; exec \"$plumecfg\"'"
 keys Enter
 check "job: the menu" wait_for "Esc=Exit" 5
 keys Down
 kill -TSTP "$(cat "$work/job/pid")"
-check "SIGTSTP: the shell says the job stopped" wait_for "Stopped" 3
+check "SIGTSTP: the shell says the job stopped" wait_for "Stopped" 5
 check "SIGTSTP: the shell's screen is back" grep -qF "shell line before" <<< "$(screen_text)"
 check "SIGTSTP: cursor visible" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 1
 keys -l fg
 keys Enter
-check "fg: the screen again, item 2 still chosen" wait_for "Esc=Exit Show the version" 3
-check "fg: the menu in place" grep -qF "│ About Plumewhistler │" <<< "$(row 13)"
+check "fg: the screen again, item 2 still chosen" wait_for "Esc=Exit Show the version" 5
+check "fg: the menu in place" row_has 13 "│ About Plumewhistler │"
 keys Up
-check "fg: keys act" wait_for "Esc=Exit Edit the configuration" 2
+check "fg: keys act" wait_for "Esc=Exit Edit the configuration" 5
 keys Escape
 keys -l 'echo "FG=$?"'
 keys Enter
-check "fg: and it ends normally" wait_for "FG=0" 3
+check "fg: and it ends normally" wait_for "FG=0" 5
 # Where no shell could take the job back, the system drops the stop: the
 # program goes on, on its screen.
 run_in "$work/menu" > /dev/null
 kill -TSTP "$(cat "$work/pid")"
 sleep 0.3
-check "SIGTSTP without job control: the menu stays" grep -qF "│ Edit Configuration  │" <<< "$(row 12)"
+check "SIGTSTP without job control: the menu stays" row_has 12 "│ Edit Configuration  │"
 keys Down
-check "SIGTSTP without job control: keys act" wait_for "Esc=Exit Show the version" 2
+check "SIGTSTP without job control: keys act" wait_for "Esc=Exit Show the version" 5
 keys Escape
-check "SIGTSTP without job control: it ends normally" wait_for "EXIT=0" 3
+check "SIGTSTP without job control: it ends normally" wait_for "EXIT=0" 5
 
 # A dropped connection where SIGHUP is ignored (nohup): the terminal's end
 # is the read's end, the program ends at once, and an unsaved edit is not
@@ -283,7 +285,7 @@ wait_for "Esc=Exit" 5 || true
 keys Enter
 keys Down Down Enter
 keys Down Down Enter
-check "hang-up: an unsaved edit on screen" wait_for "BBS Type            : PCboard" 2
+check "hang-up: an unsaved edit on screen" wait_for "BBS Type            : PCboard" 5
 pid=$(cat "$work/pid")
 end_server
 for ((i = 0; i < 20; i++)); do
@@ -298,16 +300,16 @@ check "hang-up: PLUME.CFG untouched" cmp -s "$work/hangup.before" "$work/hangup/
 run_in "$work/menu" > /dev/null
 tmux_ resize-window -t 0 -x 70 -y 20 2>/dev/null || tmux_ resize-pane -t 0 -x 70 -y 20
 sleep 0.3
-check "too small while running: a notice" grep -qF "plumecfg needs 80x25" <<< "$(row 1)"
+check "too small while running: a notice" row_has 1 "plumecfg needs 80x25"
 tmux_ resize-window -t 0 -x 80 -y 25 2>/dev/null || tmux_ resize-pane -t 0 -x 80 -y 25
 sleep 0.3
-check "large enough again: the menu again" grep -qF "│ Edit Configuration  │" <<< "$(row 12)"
+check "large enough again: the menu again" row_has 12 "│ Edit Configuration  │"
 keys Escape
-check "and it still ends normally" wait_for "EXIT=0" 3
+check "and it still ends normally" wait_for "EXIT=0" 5
 
 # Too small a terminal: a message, exit code 1, nothing else.
 WIDTH=80 HEIGHT=24 new_server "cd '$work/menu' && '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
-check "80x24 is refused" wait_for "EXIT=1" 3
+check "80x24 is refused" wait_for "EXIT=1" 5
 check "the refusal says what it needs and found" grep -qxF "plumecfg: needs a terminal of 80x25, this one is 80x24" <<< "$(row 1)"
 
 # No terminal at all: a message on standard error and exit code 1.
@@ -318,10 +320,10 @@ check "no terminal: one line on standard error" test "$(cat "$work/err")" = "plu
 check "no terminal: nothing on standard output" test ! -s "$work/out"
 status=0
 new_server "cd '$work/menu' && TERM=no-such-terminal '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
-check "unknown TERM: exit code 1" wait_for "EXIT=1" 3
+check "unknown TERM: exit code 1" wait_for "EXIT=1" 5
 check "unknown TERM: says so" grep -qxF "plumecfg: unknown terminal type 'no-such-terminal'" <<< "$(row 1)"
 new_server "cd '$work/menu' && TERM=dumb '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
-check "TERM=dumb: exit code 1" wait_for "EXIT=1" 3
+check "TERM=dumb: exit code 1" wait_for "EXIT=1" 5
 check "TERM=dumb: says why" grep -qxF "plumecfg: the terminal type 'dumb' cannot place the cursor" <<< "$(row 1)"
 
 # The road of one change: pick PCboard, save, and plume uses it.
@@ -331,18 +333,18 @@ cp "$examples/PLUME.DAT" "$work/road/"
 run_in "$work/road" > /dev/null
 keys Enter
 keys Down Down Enter
-check "BBS pick list" wait_for "╡ BBS ╞" 2
+check "BBS pick list" wait_for "╡ BBS ╞" 5
 keys Down Down Enter
-check "PCboard shown" grep -qF "BBS Type            : PCboard" <<< "$(row 15)"
+check "PCboard shown" row_has 15 "BBS Type            : PCboard"
 keys Escape
-check "save question" wait_for "Save Changes? Yes" 2
+check "save question" wait_for "Save Changes? Yes" 5
 keys y
 keys Escape
-check "ended after saving" wait_for "EXIT=0" 3
+check "ended after saving" wait_for "EXIT=0" 5
 check "PLUME.CFG holds four CR LF lines" test "$(od -An -c "$work/road/PLUME.CFG" | tr -s ' ' | tr -d '\n')" = " p l u m e . a n s \r \n p l u m e . a s c \r \n P C B \r \n 1 \r \n"
 new_server "cd '$work/road' && '$plume'; echo \"EXIT=\$?\"; sleep 60"
 check "plume runs on it" wait_for "EXIT=0" 10
-check "plume shows the package line" grep -qF "│  Adding PCboard Features!" <<< "$(row 7)"
+check "plume shows the package line" row_has 7 "│  Adding PCboard Features!"
 check "ANSI display starts with the PCBoard code" test "$(sed -n 2p "$work/road/plume.ans")" = $'@CLS@\r'
 check "ANSI display ends with the PCBoard code" test "$(tail -n 1 "$work/road/plume.ans")" = $'@PAUSE@\r'
 check "ASCII display too" test "$(head -n 1 "$work/road/plume.asc")" = $'@CLS@\r'
@@ -357,11 +359,11 @@ keys Enter
 keys Enter
 keys -l "displays/today.ans"
 keys Enter
-check "typed name shown upper-cased" grep -qF "ANSI Filename       : DISPLAYS/TODAY.ANS" <<< "$(row 13)"
+check "typed name shown upper-cased" row_has 13 "ANSI Filename       : DISPLAYS/TODAY.ANS"
 keys Escape
 keys y
 keys Escape
-check "ended after saving the name" wait_for "EXIT=0" 3
+check "ended after saving the name" wait_for "EXIT=0" 5
 check "the name saved as shown" test "$(head -n 1 "$work/typed/PLUME.CFG")" = $'DISPLAYS/TODAY.ANS\r'
 (cd "$work/typed" && setsid "$plume" < /dev/null > /dev/null 2>&1)
 check "plume wrote the display into the folder" test -s "$work/typed/displays/TODAY.ANS"

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/thought_database.h"
 #include "platform/cp437.h"
+#include "platform/path_case.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_restore.h"
@@ -84,6 +86,24 @@ struct BuildOptions {
     std::optional<std::size_t> limit;
 };
 
+// plume reads PLUME.DAT by that exact name where the folder has one, and
+// another letter case only where it has none: a database written beside
+// one under another case would never be read, so the sysop is told.
+void note_unread_database(Streams& io, const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string_view base = std::string_view(target).substr(folder.size());
+    if (base == kThoughtDatabaseName || !equal_ignoring_case(base, kThoughtDatabaseName)) {
+        return;
+    }
+    PosixFileSystem as_plume_reads(NameMatching::IgnoringCase);
+    const std::string read = folder + std::string(kThoughtDatabaseName);
+    if (!as_plume_reads.same_file(read, target)) {
+        say(io.err, "plumedat: note: plume reads " + printable(as_plume_reads.resolved_name(read)) + ", not " +
+                        printable(target) + "\n");
+    }
+}
+
 int build_database(Streams& io, FileSystem& files, const BuildOptions& options, const std::string& source,
                    const std::string& target) {
     if (files.same_file(source, target)) {
@@ -128,6 +148,7 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
             " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") + " left out by --limit)";
     }
     tell(io, "plumedat: " + summary + "\n");
+    note_unread_database(io, target);
     return EX_OK;
 }
 
