@@ -2,10 +2,9 @@
 // It takes no arguments but --help, --version and --check.
 #include <unistd.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "generator/generator_run.h"
 #include "platform/posix/fd_output_stream.h"
@@ -32,10 +31,16 @@ constexpr plume::ProgramText kProgram{
     .mode_option = "--check",
 };
 
+// getcwd itself, not std::filesystem: its path type would link libstdc++'s
+// locale facets into the program and touch their pages at every start.
 std::string current_directory() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::current_path(error);
-    return error ? std::string(".") : path.string();
+    char* path = ::getcwd(nullptr, 0);
+    if (path == nullptr) {
+        return ".";
+    }
+    std::string directory(path);
+    std::free(path);  // NOLINT(cppcoreguidelines-no-malloc): getcwd's own buffer
+    return directory;
 }
 
 }  // namespace

@@ -52,8 +52,11 @@ deb=$(ls "$work"/deb/*.deb)
 check "package is named for Debian" test "$(basename "$deb")" = "plumewhistler_2.20_$(dpkg --print-architecture).deb"
 info=$(dpkg-deb --info "$deb")
 check "package names itself" grep -q "Package: plumewhistler" <<< "$info"
-check "package depends on the terminfo library" grep -q "libtinfo6" <<< "$info"
-check "package depends on libansilove" grep -q "libansilove1" <<< "$info"
+depends=$(dpkg-deb -f "$deb" Depends)
+check "package depends on the terminfo library" grep -qE '(^|, )libtinfo6 ' <<< "$depends"
+# plumeview opens it at run time, where dpkg-shlibdeps cannot see it.
+check "package depends on libansilove, opened at run time" grep -qE '(^|, )libansilove1 \(>= 1\.3\.1\)(,|$)' <<< "$depends"
+check "package depends on the C library too" grep -qE '(^|, )libc6 ' <<< "$depends"
 check "package suggests fortunes-min" grep -q "Suggests: fortunes-min" <<< "$info"
 check "package has a real maintainer" grep -q "Maintainer: Plumewhistler Team <team@plumewhistler.org>" <<< "$info"
 # Debian's own checker with everything on: no tag but those accepted, each

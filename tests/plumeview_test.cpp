@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "config/bbs_types.h"
@@ -121,15 +122,22 @@ std::pair<int, int> png_size(const std::string& png) {
     return {number(16), number(20)};
 }
 
-TEST(Plumeview, PngInThePcFont) {
-    std::string white;
-    std::string red;
-    std::string blank;
+// The screen's PNG, through the library opened as plumeview opens it.
+std::string png_of(const TextScreen& screen) {
+    PngRenderer renderer;
     std::string problem;
+    std::string png;
     int error = 0;
-    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::White)), white, problem, error)) << problem;
-    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Red)), red, problem, error)) << problem;
-    ASSERT_TRUE(render_png(TextScreen{}, blank, problem, error)) << problem;
+    EXPECT_TRUE(open_png_renderer(renderer, problem)) << problem;
+    EXPECT_TRUE(renderer.library != nullptr && render_png(renderer, screen, png, problem, error)) << problem;
+    close_png_renderer(renderer);
+    return png;
+}
+
+TEST(Plumeview, PngInThePcFont) {
+    const std::string white = png_of(view_display(ansi_display_of(ColorLayout::White)));
+    const std::string red = png_of(view_display(ansi_display_of(ColorLayout::Red)));
+    const std::string blank = png_of(TextScreen{});
     ASSERT_GT(white.size(), 24u);
     EXPECT_EQ(white.substr(1, 3), "PNG");
     EXPECT_EQ(png_size(white), (std::pair<int, int>{640, 400}));  // 80x25 cells of 8x16 pixels
@@ -139,10 +147,7 @@ TEST(Plumeview, PngInThePcFont) {
 
 // The PNG's palette: the one palette, in the PC's order.
 TEST(Plumeview, PngHasThePalette) {
-    std::string png;
-    std::string problem;
-    int error = 0;
-    ASSERT_TRUE(render_png(view_display(ansi_display_of(ColorLayout::Blue)), png, problem, error)) << problem;
+    const std::string png = png_of(view_display(ansi_display_of(ColorLayout::Blue)));
     const std::size_t chunk = png.find("PLTE");
     ASSERT_NE(chunk, std::string::npos);
     for (int color = 0; color < pc::kColorCount; ++color) {
@@ -260,6 +265,35 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
     EXPECT_EQ(read_file_bytes(dir.file("p.html")), screen_as_html(screen, HtmlForm::Page));
     EXPECT_EQ(shell(view + "--html --fragment - " + dir.file("plume.ans") + " >" + dir.file("out")), 0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), screen_as_html(screen, HtmlForm::Fragment));
+}
+
+// libansilove is opened only for a PNG: with it gone, every other use still
+// works, and --png says which package it needs.
+TEST(PlumeviewProgram, WorksWithoutTheImageLibraryButForAPng) {
+    if (::geteuid() != 0 || shell("unshare -m true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "hiding a system library needs a mount namespace of root's";
+    }
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), ansi_display_of(ColorLayout::Blue));
+    write_file_bytes(dir.file("empty"), "");
+    const std::string view = std::string(PLUMEVIEW_BINARY) + " ";
+    // An empty file bound over the library, in a mount namespace of the
+    // command's own, is what a machine without libansilove1 offers dlopen.
+    const std::string hidden = "unshare -m sh -c 'for library in $(ldconfig -p | sed -n \"s/.*libansilove.so.1 .*=> //p\"); "
+                               "do mount --bind " + dir.file("empty") + " \"$library\" || exit 99; done; exec " + view;
+    EXPECT_EQ(shell(hidden + "--html " + dir.file("p.html") + " " + dir.file("plume.ans") + "'"), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("p.html")), screen_as_html(view_display(ansi_display_of(ColorLayout::Blue)),
+                                                                  HtmlForm::Page));
+    EXPECT_EQ(shell(hidden + dir.file("plume.ans") + " >/dev/null'"), 0);
+    EXPECT_EQ(shell(hidden + "--help >/dev/null'"), 0);
+    EXPECT_EQ(shell(hidden + "--png " + dir.file("p.png") + " " + dir.file("plume.ans") + " 2>" + dir.file("err") + "'"),
+              69);
+    EXPECT_EQ(read_file_bytes(dir.file("err")).rfind("plumeview: --png needs libansilove.so.1 (Debian package libansilove1): ", 0),
+              0u)
+        << read_file_bytes(dir.file("err"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("p.png")));
+    // And the program names no image library of its own.
+    EXPECT_NE(shell("readelf -d " + std::string(PLUMEVIEW_BINARY) + " | grep -q 'NEEDED.*libansilove'"), 0);
 }
 
 }  // namespace

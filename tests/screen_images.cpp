@@ -19,7 +19,11 @@ bool write_png(const plume::TextScreen& screen, const std::string& path) {
     std::string png;
     std::string problem;
     int error = 0;
-    if (!plume::render_png(screen, png, problem, error)) {
+    plume::PngRenderer renderer;
+    const bool rendered =
+        plume::open_png_renderer(renderer, problem) && plume::render_png(renderer, screen, png, problem, error);
+    plume::close_png_renderer(renderer);
+    if (!rendered) {
         std::fprintf(stderr, "screen_images: %s\n", problem.c_str());
         return false;
     }

@@ -107,8 +107,14 @@ int write_png(Streams& io, FileSystem& files, const std::string& out, const std:
     }
     std::string png;
     std::string problem;
+    PngRenderer renderer;
+    if (!open_png_renderer(renderer, problem)) {
+        return complain(io, EX_UNAVAILABLE, problem);
+    }
     int error = 0;
-    if (!render_png(view_display(bytes), png, problem, error)) {
+    const bool rendered = render_png(renderer, view_display(bytes), png, problem, error);
+    close_png_renderer(renderer);
+    if (!rendered) {
         // A write that failed (a file-size limit, no memory) is told as
         // such; only a fault of the renderer itself is EX_SOFTWARE.
         return complain(io, error != 0 ? EX_IOERR : EX_SOFTWARE, problem);
