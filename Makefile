@@ -26,9 +26,11 @@ demo:
 	@tools/demo.sh build
 
 bench:
+	@tools/install_dependencies.sh bench
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLUME_TESTS=OFF -DPLUME_BENCH=ON >/dev/null
 	@cmake --build build -j $(JOBS)
-	@build/plume_bench build/plume 7
+	@build/plume_bench build/plume build/fsync_floor 25
+	@build/plumeview_bench build/plumeview build/plume build/examples 25
 	@build/plumecfg_bench build/plumecfg 7
 
 lint:

@@ -1,33 +1,30 @@
-// Complete runs of the built plume, measured from outside: wall time, CPU
-// time (user + system, from wait4) and peak resident memory, for a database
-// of 1 record and of 32,768. A run without a terminal (cron, a timer, a
-// logon event) is set beside /bin/true started the same way, the floor of
-// any process; a run on a terminal beside the 1.5 s of waits its panel
-// must make.
+// Complete runs of the built plume, measured from outside (process_runs.h),
+// for a database of 1 record and of 32,768, each in a folder in memory and
+// on the disk. A run without a terminal (cron, a timer, a logon event) is
+// set beside /bin/true started the same way, the floor of any process; on
+// the disk also beside fsync_floor, a process that makes two files durable
+// the way plume makes its displays and does nothing else; and beside
+// fortune, the classic program of its kind. A run on a terminal is set
+// beside the 1.5 s of waits its panel must make. Each ratio is printed
+// with its goal.
 //
-//   plume_bench PLUME_BINARY [RUNS]
-#include <fcntl.h>
-#include <pty.h>
+//   plume_bench PLUME_BINARY FSYNC_FLOOR_BINARY [RUNS]
+#include <elf.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace {
+#include "process_runs.h"
 
-struct Sample {
-    double wall_s;
-    double cpu_ms;
-    long peak_kib;
-};
+namespace {
 
 std::string make_folder(const std::string& root, int records) {
     std::string dir = root + "/" + std::to_string(records);
@@ -44,107 +41,52 @@ std::string make_folder(const std::string& root, int records) {
     return dir;
 }
 
-double seconds_now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 constexpr double kPanelWaits = 1.5;
+constexpr const char* kFortune = "/usr/games/fortune";
 
-// Drains a pseudo-terminal until its program has ended.
-void drain(int terminal) {
-    char buffer[4096];
-    while (read(terminal, buffer, sizeof buffer) > 0) {
+// The bytes of the program's loaded read-only segments (code and constant
+// data), as size(1) counts its text.
+std::uint64_t text_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header) || header.e_ident[EI_CLASS] != ELFCLASS64) {
+        return 0;
     }
-}
-
-Sample run_once(const char* binary, const std::string& dir, bool attended) {
-    const double start = seconds_now();
-    int terminal = -1;
-    winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
-    const pid_t pid = attended ? forkpty(&terminal, nullptr, nullptr, &size) : fork();
-    if (pid == 0) {
-        if (!attended) {
-            setsid();  // no controlling terminal, as from cron
+    std::uint64_t text = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize));
+        if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) {
+            return 0;
         }
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (chdir(dir.c_str()) != 0) {
-            _exit(127);
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) == 0) {
+            text += segment.p_filesz;
         }
-        execl(binary, binary, static_cast<char*>(nullptr));
-        _exit(127);
     }
-    if (terminal >= 0) {
-        drain(terminal);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (terminal >= 0) {
-        close(terminal);  // only now: closing it hangs up a program still running
-    }
-    const double wall = seconds_now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "plume_bench: run failed in %s (status %d)\n", dir.c_str(), status);
-        std::exit(1);
-    }
-    const double cpu_ms = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3) +
-                          (static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-    return Sample{wall, cpu_ms, usage.ru_maxrss};
+    return text;
 }
 
-// The median of one figure of the samples.
-double median_of(const std::vector<Sample>& samples, double Sample::*figure) {
-    std::vector<double> values;
-    values.reserve(samples.size());
-    for (const Sample& s : samples) {
-        values.push_back(s.*figure);
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double median_wall(const std::vector<Sample>& samples) {
-    return median_of(samples, &Sample::wall_s);
-}
-
-long peak_of(const std::vector<Sample>& samples) {
-    long peak = 0;
-    for (const Sample& s : samples) {
-        peak = std::max(peak, s.peak_kib);
-    }
-    return peak;
-}
-
-std::vector<Sample> measure(const char* binary, const std::string& dir, bool attended, int runs) {
-    std::vector<Sample> samples;
-    samples.reserve(static_cast<std::size_t>(runs));
-    for (int i = 0; i < runs; ++i) {
-        samples.push_back(run_once(binary, dir, attended));
-    }
-    return samples;
-}
-
-void report(const char* label, const std::vector<Sample>& samples, const char* against, double floor_s) {
-    const double wall = median_wall(samples);
-    std::printf("%-28s wall %9.4f ms (%5.2fx %s)  cpu %.2f ms  peak memory %ld KiB\n", label, wall * 1e3,
-                wall / floor_s, against, median_of(samples, &Sample::cpu_ms), peak_of(samples));
+void report_line(const bench::Candidate& c, const char* against, double floor_s) {
+    const double wall = bench::median_wall(c);
+    std::printf("%-30s wall %9.4f ms (%5.2fx %s)  cpu %.2f ms  peak memory %ld KiB\n", c.label.c_str(), wall * 1e3,
+                wall / floor_s, against, bench::median_cpu(c), bench::peak_memory(c));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: plume_bench PLUME_BINARY [RUNS]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: plume_bench PLUME_BINARY FSYNC_FLOOR_BINARY [RUNS]\n");
         return 64;
     }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const std::string binary = std::filesystem::absolute(argv[1]).string();
-    std::printf("plume, median of %d complete runs (peak: the highest):\n", runs);
+    const std::string floor_binary = std::filesystem::absolute(argv[2]).string();
+    const bool have_fortune = access(kFortune, X_OK) == 0;
+    std::printf("plume, medians of %d complete runs, taken in turns:\n", runs);
+    const std::uint64_t text = text_bytes(binary);
+    std::printf("  text segment: %llu KB\n", static_cast<unsigned long long>(text / 1000));
+    bench::report_ratio("text segment / 400 KB", static_cast<double>(text) / 400e3, 1.0);
     // A folder in memory shows the run's own work; one on the disk adds
     // what the disk takes to make each display durable (its fsync).
     for (const char* where : {"/dev/shm", "/var/tmp"}) {
@@ -156,15 +98,53 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string root = pattern.data();
+        const std::string one = make_folder(root, 1);
+        const std::string many = make_folder(root, 32768);
+        std::vector<bench::Candidate> quick = {
+            {.label = "/bin/true", .argv = {"/bin/true"}, .dir = root},
+            {.label = "fsync_floor (two files)", .argv = {floor_binary, "plume.ans", "plume.asc"}, .dir = one},
+            {.label = "1 record, no terminal", .argv = {binary}, .dir = one},
+            {.label = "32768 records, no terminal", .argv = {binary}, .dir = many},
+        };
+        if (have_fortune) {
+            quick.push_back({.label = "fortune", .argv = {kFortune}, .dir = root});
+        }
+        bench::run_rounds(quick, runs);
+        std::vector<bench::Candidate> attended = {
+            {.label = "1 record, a terminal", .argv = {binary}, .dir = one, .on_terminal = true},
+            {.label = "32768 records, a terminal", .argv = {binary}, .dir = many, .on_terminal = true},
+        };
+        bench::run_rounds(attended, runs);
         std::printf("in %s:\n", where);
-        const double floor_s = median_wall(measure("/bin/true", root, false, runs));
-        std::printf("%-28s wall %9.4f ms\n", "/bin/true, no terminal", floor_s * 1e3);
-        for (int records : {1, 32768}) {
-            const std::string dir = make_folder(root, records);
-            const std::string size = std::to_string(records) + (records == 1 ? " record" : " records");
-            report((size + ", no terminal").c_str(), measure(binary.c_str(), dir, false, runs), "the floor", floor_s);
-            report((size + ", a terminal").c_str(), measure(binary.c_str(), dir, true, runs), "the 1.5 s of waits",
-                   kPanelWaits);
+        const double true_s = bench::median_wall(quick[0]);
+        const double fsync_s = bench::median_wall(quick[1]);
+        for (const bench::Candidate& c : quick) {
+            report_line(c, "/bin/true", true_s);
+        }
+        for (const bench::Candidate& c : attended) {
+            report_line(c, "the 1.5 s of waits", kPanelWaits);
+        }
+        const bench::Candidate& run = quick[2];
+        if (std::string_view(where) == "/dev/shm") {
+            bench::report_ratio("unattended wall / /bin/true's", bench::median_wall(run) / true_s, 2.0);
+        } else {
+            // The goal in memory, and the two fsyncs on top: at most
+            // /bin/true's for its own work, and what fsync_floor pays.
+            std::printf("  %-52s %6.2f\n", "unattended wall / fsync_floor's", bench::median_wall(run) / fsync_s);
+            bench::report_ratio("unattended wall / (fsync_floor's + /bin/true's)",
+                                bench::median_wall(run) / (fsync_s + true_s), 1.0);
+        }
+        bench::report_ratio("a terminal's wall / the 1.5 s of waits", bench::median_wall(attended[0]) / kPanelWaits,
+                            1.01);
+        if (have_fortune) {
+            const bench::Candidate& fortune = quick.back();
+            bench::report_ratio("peak memory / fortune's",
+                                static_cast<double>(bench::peak_memory(run)) /
+                                    static_cast<double>(bench::peak_memory(fortune)),
+                                0.5);
+            bench::report_ratio("cpu / fortune's", bench::median_cpu(run) / bench::median_cpu(fortune), 0.5);
+        } else {
+            std::printf("  (no %s: Debian's fortune-mod; the comparison with it left out)\n", kFortune);
         }
         std::filesystem::remove_all(root);
     }

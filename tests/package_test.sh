@@ -47,7 +47,8 @@ for page in "$work"/prefix/share/man/man*/*; do
         test -z "$(MANWIDTH=80 man -l "$page" 2>&1 > /dev/null)"
 done
 
-(cd "$build" && cpack -G DEB -B "$work/deb" > "$work/cpack.log" 2>&1) || cat "$work/cpack.log"
+# Under a user's umask of Debian 13 (002), which must not reach the package.
+(umask 002 && cd "$build" && cpack -G DEB -B "$work/deb" > "$work/cpack.log" 2>&1) || cat "$work/cpack.log"
 deb=$(ls "$work"/deb/*.deb)
 check "package is named for Debian" test "$(basename "$deb")" = "plumewhistler_2.20_$(dpkg --print-architecture).deb"
 info=$(dpkg-deb --info "$deb")

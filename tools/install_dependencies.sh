@@ -2,7 +2,7 @@
 # Makes sure the Debian packages that building, testing or linting need are
 # on this machine: installs the missing ones when run as root, and otherwise
 # prints the one apt-get command to run.
-#   install_dependencies.sh demo|test|lint|package
+#   install_dependencies.sh demo|test|lint|package|bench
 set -euo pipefail
 
 # What each use needs (the README's table lists the same packages). Every
@@ -11,6 +11,8 @@ set -euo pipefail
 build="g++ cmake libncurses-dev libansilove-dev"
 test="$build libgtest-dev tmux ncurses-term locales clang libclang-rt-dev dpkg dpkg-dev file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev"
 lint="$test clang-tidy clang-format cppcheck"
+# The programs the benchmarks set plume and plumeview beside.
+bench="$build fortune-mod fortunes-min ansifilter"
 # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies, with file.
 packaging="$build file dpkg-dev"
 
@@ -19,7 +21,8 @@ case "${1:-}" in
     test) wanted=$test ;;
     lint) wanted=$lint ;;
     package) wanted=$packaging ;;
-    *) echo "usage: $0 demo|test|lint|package" >&2; exit 64 ;;
+    bench) wanted=$bench ;;
+    *) echo "usage: $0 demo|test|lint|package|bench" >&2; exit 64 ;;
 esac
 
 missing=()

@@ -101,7 +101,9 @@ bool find_function(void* library, const char* name, Function& function, std::str
 
 bool open_png_renderer(PngRenderer& renderer, std::string& problem) {
     renderer = PngRenderer{};
-    renderer.library = ::dlopen(kAnsiloveLibrary, RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped: what the library keeps in its own globals (its fonts'
+    // caches) stays reachable, as it was when it was linked.
+    renderer.library = ::dlopen(kAnsiloveLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (renderer.library == nullptr) {
         const char* reason = ::dlerror();
         problem = std::string("--png needs ") + kAnsiloveLibrary + " (Debian package " + kAnsilovePackage +

@@ -1,0 +1,78 @@
+// plumeview's uses, measured from outside (process_runs.h) without a
+// terminal, beside /bin/true started the same way and beside Debian's
+// ansifilter turning the same display into HTML: the page, the view as
+// text, --help and --version, and the PNG (the one use that loads the
+// image library). The display is the one plume makes of the example.
+//
+//   plumeview_bench PLUMEVIEW_BINARY PLUME_BINARY EXAMPLE_DIR [RUNS]
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process_runs.h"
+
+namespace {
+
+constexpr const char* kAnsifilter = "/usr/bin/ansifilter";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: plumeview_bench PLUMEVIEW_BINARY PLUME_BINARY EXAMPLE_DIR [RUNS]\n");
+        return 64;
+    }
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    const std::string binary = std::filesystem::absolute(argv[1]).string();
+    char pattern[] = "/dev/shm/plumeview-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("plumeview_bench: mkdtemp");
+        return 1;
+    }
+    const std::string dir = pattern;
+    for (const char* name : {"PLUME.CFG", "PLUME.DAT"}) {
+        std::filesystem::copy_file(std::filesystem::path(argv[3]) / name, std::filesystem::path(dir) / name);
+    }
+    bench::run_once({.label = "plume", .argv = {std::filesystem::absolute(argv[2]).string()}, .dir = dir});
+    const std::string display = dir + "/plume.ans";
+    std::vector<bench::Candidate> candidates = {
+        {.label = "/bin/true", .argv = {"/bin/true"}, .dir = dir},
+        {.label = "--html", .argv = {binary, "--html", "page.html", display}, .dir = dir},
+        {.label = "the view (as text)", .argv = {binary, display}, .dir = dir},
+        {.label = "--help", .argv = {binary, "--help"}, .dir = dir},
+        {.label = "--version", .argv = {binary, "--version"}, .dir = dir},
+        {.label = "--png", .argv = {binary, "--png", "picture.png", display}, .dir = dir},
+    };
+    const bool have_ansifilter = access(kAnsifilter, X_OK) == 0;
+    if (have_ansifilter) {
+        candidates.push_back(
+            {.label = "ansifilter --html", .argv = {kAnsifilter, "--html", "-o", "filtered.html", display}, .dir = dir});
+    }
+    bench::run_rounds(candidates, runs);
+    std::printf("plumeview, median of %d runs without a terminal, taken in turns:\n", runs);
+    const double true_s = bench::median_wall(candidates[0]);
+    for (const bench::Candidate& c : candidates) {
+        std::printf("%-22s wall %8.3f ms (%5.2fx /bin/true)  peak memory %ld KiB\n", c.label.c_str(),
+                    bench::median_wall(c) * 1e3, bench::median_wall(c) / true_s, bench::peak_memory(c));
+    }
+    for (std::size_t i = 1; i <= 4; ++i) {
+        const std::string what = candidates[i].label + ": wall / /bin/true's";
+        bench::report_ratio(what.c_str(), bench::median_wall(candidates[i]) / true_s, 2.0);
+    }
+    if (have_ansifilter) {
+        const double filter_s = bench::median_wall(candidates.back());
+        for (std::size_t i = 1; i <= 4; ++i) {
+            const std::string what = candidates[i].label + ": wall / ansifilter's";
+            bench::report_ratio(what.c_str(), bench::median_wall(candidates[i]) / filter_s, 1.0);
+        }
+    } else {
+        std::printf("  (no %s: Debian's ansifilter; the comparison with it left out)\n", kAnsifilter);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
