@@ -5,9 +5,8 @@
 //
 //   fsync_floor FILE FILE   (in the folder where they are to be)
 #include <fcntl.h>
-#include <cstdio>
 #include <unistd.h>
-
+#include <cstdio>
 
 namespace {
 

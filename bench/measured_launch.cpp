@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
         return 71;
     }
     const long long wall = nanoseconds_now() - start;
-    const long long cpu = ((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL) + usage.ru_utime.tv_usec +
-                          usage.ru_stime.tv_usec;
+    const long long cpu =
+        ((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL) + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
     char line[96];
     const int length = std::snprintf(line, sizeof line, "%lld %lld %ld\n", wall, cpu, usage.ru_maxrss);
     if (length <= 0 || write(3, line, static_cast<std::size_t>(length)) != length) {

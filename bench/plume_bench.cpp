@@ -138,10 +138,9 @@ int main(int argc, char** argv) {
                             1.01);
         if (have_fortune) {
             const bench::Candidate& fortune = quick.back();
-            bench::report_ratio("peak memory / fortune's",
-                                static_cast<double>(bench::peak_memory(run)) /
-                                    static_cast<double>(bench::peak_memory(fortune)),
-                                0.5);
+            bench::report_ratio(
+                "peak memory / fortune's",
+                static_cast<double>(bench::peak_memory(run)) / static_cast<double>(bench::peak_memory(fortune)), 0.5);
             bench::report_ratio("cpu / fortune's", bench::median_cpu(run) / bench::median_cpu(fortune), 0.5);
         } else {
             std::printf("  (no %s: Debian's fortune-mod; the comparison with it left out)\n", kFortune);

@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     };
     const bool have_ansifilter = access(kAnsifilter, X_OK) == 0;
     if (have_ansifilter) {
-        candidates.push_back(
-            {.label = "ansifilter --html", .argv = {kAnsifilter, "--html", "-o", "filtered.html", display}, .dir = dir});
+        candidates.push_back({.label = "ansifilter --html",
+                              .argv = {kAnsifilter, "--html", "-o", "filtered.html", display},
+                              .dir = dir});
     }
     bench::run_rounds(candidates, runs);
     std::printf("plumeview, median of %d runs without a terminal, taken in turns:\n", runs);

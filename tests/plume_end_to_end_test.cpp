@@ -130,10 +130,10 @@ TEST(PlumeEndToEnd, JournalGetsPrioritiesAndTheLineOfARun) {
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     const PlumeResult journal = test::run_plume(test::PlumeLaunch{.dir = dir.path(), .journal = true});
     EXPECT_EQ(journal.exit_code, 0);
-    EXPECT_EQ(journal.standard_error,
-              "<3>plume: cannot create " + folder + "/text/MISSING/PLUME.ASC: No such file or directory\n"
-              "<6>plume: wrote " +
-                  folder + "/plume.ans: \"A ratio is a promise between caller and board.\"\n");
+    EXPECT_EQ(journal.standard_error, "<3>plume: cannot create " + folder +
+                                          "/text/MISSING/PLUME.ASC: No such file or directory\n"
+                                          "<6>plume: wrote " +
+                                          folder + "/plume.ans: \"A ratio is a promise between caller and board.\"\n");
     install(dir, {"PLUME.ANS", "plume.asc", "PCB", "1"});
     EXPECT_EQ(test::run_plume(test::PlumeLaunch{.dir = dir.path()}).standard_error, "");
     EXPECT_EQ(test::run_plume(test::PlumeLaunch{.dir = dir.path(), .journal = true})

@@ -245,8 +245,13 @@ TEST(PlumedatProgram, SaysWhenPlumeWouldReadAnotherDatabase) {
     };
     const Case cases[] = {
         {"beside PLUME.DAT", {"PLUME.DAT"}, "plume.dat", "plumedat: note: plume reads PLUME.DAT, not plume.dat\n"},
-        {"in a folder", {"sub/PLUME.DAT"}, "sub/plume.dat", "plumedat: note: plume reads sub/PLUME.DAT, not sub/plume.dat\n"},
-        {"another case first in byte order", {"Plume.Dat"}, "plume.dat",
+        {"in a folder",
+         {"sub/PLUME.DAT"},
+         "sub/plume.dat",
+         "plumedat: note: plume reads sub/PLUME.DAT, not sub/plume.dat\n"},
+        {"another case first in byte order",
+         {"Plume.Dat"},
+         "plume.dat",
          "plumedat: note: plume reads Plume.Dat, not plume.dat\n"},
         {"alone in its folder", {}, "plume.dat", ""},
         {"the exact name", {"plume.dat"}, "PLUME.DAT", ""},
@@ -259,7 +264,8 @@ TEST(PlumedatProgram, SaysWhenPlumeWouldReadAnotherDatabase) {
         for (const std::string& name : c.existing) {
             write_file_bytes(dir.file(name), make_record("old"));
         }
-        EXPECT_EQ(shell("cd " + dir.path() + " && " + PLUMEDAT_BINARY + " build src.txt " + c.target + " >out 2>err"), 0)
+        EXPECT_EQ(shell("cd " + dir.path() + " && " + PLUMEDAT_BINARY + " build src.txt " + c.target + " >out 2>err"),
+                  0)
             << c.name;
         EXPECT_EQ(read_file_bytes(dir.file("err")), c.note) << c.name;
         EXPECT_EQ(read_file_bytes(dir.file(c.target)), make_record("one thought")) << c.name;

@@ -279,16 +279,19 @@ TEST(PlumeviewProgram, WorksWithoutTheImageLibraryButForAPng) {
     const std::string view = std::string(PLUMEVIEW_BINARY) + " ";
     // An empty file bound over the library, in a mount namespace of the
     // command's own, is what a machine without libansilove1 offers dlopen.
-    const std::string hidden = "unshare -m sh -c 'for library in $(ldconfig -p | sed -n \"s/.*libansilove.so.1 .*=> //p\"); "
-                               "do mount --bind " + dir.file("empty") + " \"$library\" || exit 99; done; exec " + view;
+    const std::string hidden =
+        "unshare -m sh -c 'for library in $(ldconfig -p | sed -n \"s/.*libansilove.so.1 .*=> //p\"); "
+        "do mount --bind " +
+        dir.file("empty") + " \"$library\" || exit 99; done; exec " + view;
     EXPECT_EQ(shell(hidden + "--html " + dir.file("p.html") + " " + dir.file("plume.ans") + "'"), 0);
-    EXPECT_EQ(read_file_bytes(dir.file("p.html")), screen_as_html(view_display(ansi_display_of(ColorLayout::Blue)),
-                                                                  HtmlForm::Page));
+    EXPECT_EQ(read_file_bytes(dir.file("p.html")),
+              screen_as_html(view_display(ansi_display_of(ColorLayout::Blue)), HtmlForm::Page));
     EXPECT_EQ(shell(hidden + dir.file("plume.ans") + " >/dev/null'"), 0);
     EXPECT_EQ(shell(hidden + "--help >/dev/null'"), 0);
-    EXPECT_EQ(shell(hidden + "--png " + dir.file("p.png") + " " + dir.file("plume.ans") + " 2>" + dir.file("err") + "'"),
-              69);
-    EXPECT_EQ(read_file_bytes(dir.file("err")).rfind("plumeview: --png needs libansilove.so.1 (Debian package libansilove1): ", 0),
+    EXPECT_EQ(
+        shell(hidden + "--png " + dir.file("p.png") + " " + dir.file("plume.ans") + " 2>" + dir.file("err") + "'"), 69);
+    EXPECT_EQ(read_file_bytes(dir.file("err"))
+                  .rfind("plumeview: --png needs libansilove.so.1 (Debian package libansilove1): ", 0),
               0u)
         << read_file_bytes(dir.file("err"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("p.png")));
