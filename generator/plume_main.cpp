@@ -46,7 +46,7 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimitAndBrokenPipes);
+    plume::ignore_write_signals();
     plume::FdOutputStream standard_output(STDOUT_FILENO);
     plume::FdOutputStream standard_error(STDERR_FILENO);
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));

@@ -26,8 +26,9 @@ constexpr plume::ProgramText kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A save past the file-size limit fails and says so; it does not kill.
-    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimit);
+    // A save past the file-size limit, or an answer into a closed pipe,
+    // fails and says so; it does not kill.
+    plume::ignore_write_signals();
     {
         plume::FdOutputStream out(STDOUT_FILENO, plume::StreamText::Raw);
         plume::FdOutputStream err(STDERR_FILENO, plume::StreamText::Raw);

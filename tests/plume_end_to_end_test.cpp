@@ -1,11 +1,16 @@
 // The built plume program in scratch folders, always without a controlling
 // terminal (as from cron), standard input from /dev/null and standard
 // output to a file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -114,6 +119,78 @@ TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
                           ": standard output: No space left on device\n74\n")
                 << binary << " " << option;
         }
+    }
+}
+
+struct PipeEnd {
+    bool killed = false;
+    int exit_code = -1;
+    std::string standard_error;
+};
+
+// The program with standard output a pipe whose reader is gone, SIGPIPE at
+// its default as a shell would leave it (the test runner may ignore it).
+PipeEnd run_into_closed_pipe(const std::vector<std::string>& arguments, const std::string& dir) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    ::close(out[0]);
+    const std::string error_file = dir + "/err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        const int null = ::open("/dev/null", O_RDONLY);
+        const int err = ::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null < 0 || err < 0 || ::dup2(null, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(dir.c_str()) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return PipeEnd{.killed = WIFSIGNALED(status),
+                   .exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   .standard_error = read_file_bytes(error_file)};
+}
+
+// A closed pipe is a write error like any other: every program says so and
+// ends with 74, none dies of SIGPIPE without a word.
+TEST(PlumeEndToEnd, EveryProgramTellsAClosedPipe) {
+    ScratchDir dir;
+    install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
+    ASSERT_EQ(run_plume(dir, {}).exit_code, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {PLUME_BINARY, "--help"},
+        {PLUME_BINARY, "--version"},
+        {PLUME_BINARY, "--check"},
+        {PLUMECFG_BINARY, "--help"},
+        {PLUMECFG_BINARY, "--version"},
+        {PLUMEDAT_BINARY, "--help"},
+        {PLUMEDAT_BINARY, "list", "PLUME.DAT"},
+        {PLUMEDAT_BINARY, "check", "PLUME.DAT"},
+        {PLUMEVIEW_BINARY, "--version"},
+        {PLUMEVIEW_BINARY, "plume.ans"},
+        {PLUMEVIEW_BINARY, "--html", "-", "plume.ans"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        const std::string name = std::filesystem::path(command[0]).filename().string() + " " + command[1];
+        const PipeEnd end = run_into_closed_pipe(command, dir.path());
+        EXPECT_FALSE(end.killed) << name;
+        EXPECT_EQ(end.exit_code, 74) << name;
+        EXPECT_EQ(end.standard_error.rfind(std::filesystem::path(command[0]).filename().string() + ": ", 0), 0u)
+            << name << ": " << end.standard_error;
+        EXPECT_NE(end.standard_error.find("standard output"), std::string::npos) << name << ": " << end.standard_error;
+        EXPECT_NE(end.standard_error.find("Broken pipe"), std::string::npos) << name << ": " << end.standard_error;
     }
 }
 

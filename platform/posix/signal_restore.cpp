@@ -121,11 +121,9 @@ void release_temporary_file() {
     remove_handlers_when_idle();
 }
 
-void ignore_write_signals(WriteSignals which) {
+void ignore_write_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
-    if (which == WriteSignals::FileSizeLimitAndBrokenPipes) {
-        std::signal(SIGPIPE, SIG_IGN);
-    }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

@@ -27,11 +27,10 @@ struct SignalRestore {
 };
 
 // A write past the file-size limit is an error of that write (EFBIG), to
-// report with the old file kept, not a kill: SIGXFSZ is ignored. With
-// `BrokenPipesToo`, a closed pipe on standard output is a write error as
-// well (EPIPE), for a program that reports its output's failures.
-enum class WriteSignals { FileSizeLimit, FileSizeLimitAndBrokenPipes };
-void ignore_write_signals(WriteSignals which);
+// report with the old file kept, not a kill: SIGXFSZ is ignored. So is
+// SIGPIPE: a closed pipe on standard output is a write error as well
+// (EPIPE), which every program reports with a line and exit status 74.
+void ignore_write_signals();
 
 // One restore is armed at a time; arming again replaces what it writes.
 void arm_signal_restore(const SignalRestore& restore);

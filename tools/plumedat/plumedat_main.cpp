@@ -307,7 +307,8 @@ int run(const std::vector<std::string>& args) {
 }  // namespace plume
 
 int main(int argc, char** argv) {
-    // A database past the file-size limit is a write error, not a kill.
-    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimit);
+    // A database past the file-size limit, or a closed pipe, is a write
+    // error to report, not a kill.
+    plume::ignore_write_signals();
     return plume::run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -157,6 +157,6 @@ int run(const std::vector<std::string>& args) {
 }  // namespace plume
 
 int main(int argc, char** argv) {
-    plume::ignore_write_signals(plume::WriteSignals::FileSizeLimitAndBrokenPipes);
+    plume::ignore_write_signals();
     return plume::run(std::vector<std::string>(argv + 1, argv + argc));
 }
