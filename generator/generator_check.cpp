@@ -44,11 +44,13 @@ std::string label_of(std::string_view field_label) {
 // Step 2 of a run: PLUME.CFG.
 bool check_configuration(Check& check, GeneratorConfig& config) {
     const std::string_view name = kGeneratorReading.file_name;
-    if (!file_exists(check.p.files, name)) {
-        fail(check, EX_NOINPUT, "PLUME.CFG: not found in " + printable(check.p.directory));
+    int error = 0;
+    if (!file_exists(check.p.files, name, error)) {
+        fail(check, error != 0 ? EX_IOERR : EX_NOINPUT,
+             error != 0 ? "PLUME.CFG: cannot look it up: " + error_text(error)
+                        : "PLUME.CFG: not found in " + printable(check.p.directory));
         return false;
     }
-    int error = 0;
     const std::unique_ptr<InputFile> file = check.p.files.open_input(name, error);
     if (!file) {
         fail(check, EX_NOINPUT, "PLUME.CFG: cannot open: " + error_text(error));
@@ -65,12 +67,14 @@ bool check_configuration(Check& check, GeneratorConfig& config) {
 
 // Step 3 of a run: PLUME.DAT, without a pick.
 bool check_database(Check& check) {
-    if (!file_exists(check.p.files, kThoughtDatabaseName)) {
-        fail(check, EX_NOINPUT, "PLUME.DAT: not found in " + printable(check.p.directory));
+    int error = 0;
+    if (!file_exists(check.p.files, kThoughtDatabaseName, error)) {
+        fail(check, error != 0 ? EX_IOERR : EX_NOINPUT,
+             error != 0 ? "PLUME.DAT: cannot look it up: " + error_text(error)
+                        : "PLUME.DAT: not found in " + printable(check.p.directory));
         return false;
     }
     ThoughtDatabase database;
-    int error = 0;
     if (!open_thought_database(check.p.files, database, error)) {
         fail(check, EX_NOINPUT, "PLUME.DAT: cannot open: " + error_text(error));
         return false;
@@ -123,7 +127,9 @@ void check_display(Check& check, std::string_view label, const Text& name, std::
         return;
     }
     // A new file takes no other's place.
-    const bool created = plan.way == OutputWay::Replace && !check.p.files.exists(opened);
+    int lookup_error = 0;
+    const bool created = plan.way == OutputWay::Replace && !check.p.files.exists(opened, lookup_error) &&
+                         lookup_error == 0;
     say(check, heading + shown + ", " + std::string(created ? "created" : way_text(plan.way)));
 }
 

@@ -165,14 +165,17 @@ using StepResult = std::optional<int>;
 
 // Step 2: PLUME.CFG.
 StepResult read_configuration(Run& run) {
-    if (!file_exists(run.p.files, kGeneratorReading.file_name)) {
+    int error = 0;
+    if (!file_exists(run.p.files, kGeneratorReading.file_name, error)) {
+        if (error != 0) {
+            return fail(run, EX_IOERR, kGeneratorReading.file_name, "cannot look it up", error);
+        }
         beep(run);
         beep(run);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.CFG was not found!          ");
         report(run, "PLUME.CFG not found in " + printable(run.p.directory));
         return EX_OK;
     }
-    int error = 0;
     std::unique_ptr<InputFile> file = run.p.files.open_input(kGeneratorReading.file_name, error);
     if (!file) {
         return fail(run, EX_IOERR, kGeneratorReading.file_name, "cannot open", error);
@@ -186,7 +189,11 @@ StepResult read_configuration(Run& run) {
 
 // Step 3: PLUME.DAT and the pick.
 StepResult read_thought(Run& run) {
-    if (!file_exists(run.p.files, kThoughtDatabaseName)) {
+    int error = 0;
+    if (!file_exists(run.p.files, kThoughtDatabaseName, error)) {
+        if (error != 0) {
+            return fail(run, EX_IOERR, kThoughtDatabaseName, "cannot look it up", error);
+        }
         beep(run);
         show_status(run, 5, 8, pc::kWhite, "ERROR! - PLUME.DAT was not found");
         report(run, "PLUME.DAT not found in " + printable(run.p.directory));
@@ -195,7 +202,6 @@ StepResult read_thought(Run& run) {
     seed_random_from_clock(run.random, run.p.clock);
     show_step(run, 5, " Reading PLUME.DAT       ");
     ThoughtDatabase database;
-    int error = 0;
     if (!open_thought_database(run.p.files, database, error)) {
         run.p.console.clear_screen();
         run.p.console.set_text_color(pc::kYellow);

@@ -68,7 +68,10 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     // True when the directory holds an entry of that name, of any kind.
-    virtual bool exists(std::string_view name) = 0;
+    // False with `error` 0 when it holds none; false with the errno of the
+    // failure when looking could not tell (an I/O error listing a folder or
+    // in the entry's status), which is no "not found".
+    virtual bool exists(std::string_view name, int& error) = 0;
     // Null with `error` set when the name cannot be opened: EISDIR for a
     // directory, kErrorNotRegularFile for anything else that is no regular
     // file.

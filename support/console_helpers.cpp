@@ -2,8 +2,8 @@
 
 namespace plume {
 
-bool file_exists(FileSystem& files, std::string_view name) {
-    return files.exists(name);
+bool file_exists(FileSystem& files, std::string_view name, int& error) {
+    return files.exists(name, error);
 }
 
 void error_beep(Speaker& speaker) {

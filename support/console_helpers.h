@@ -11,9 +11,9 @@
 
 namespace plume {
 
-// True when an entry of that name exists, of any kind (a directory too);
-// false on any failure.
-bool file_exists(FileSystem& files, std::string_view name);
+// True when an entry of that name exists, of any kind (a directory too).
+// False with `error` 0 when none does, else with why looking failed.
+bool file_exists(FileSystem& files, std::string_view name, int& error);
 
 // 800 Hz for 150 ms, 600 Hz for 100 ms, then silence: 250 ms in all.
 void error_beep(Speaker& speaker);

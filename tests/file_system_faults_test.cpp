@@ -1,6 +1,7 @@
 // The file system's guarantees, through its seam: every operating system
 // call watched in order, and any one of them made to fail, so that each
 // guarantee turns a test red when the code that keeps it is gone.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/posix_file_system.h"
@@ -42,6 +44,7 @@ struct Watch {
     bool partial = false;
     int signal_after = 0;
     std::size_t bytes_read = 0;
+    std::string only_path;  // where set, an lstat of another path never fails, and this one always does
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
@@ -102,6 +105,17 @@ SystemCalls watched_calls() {
     calls.rename = [](const char* from, const char* to) { return fails("rename") ? -1 : ::rename(from, to); };
     calls.close = [](int fd) { return fails("close") ? -1 : ::close(fd); };
     calls.unlink = [](const char* path) { return fails("unlink") ? -1 : ::unlink(path); };
+    calls.lstat = [](const char* path, struct stat* status) {
+        if (!g_watch.only_path.empty()) {
+            g_watch.seen = 0;
+            if (std::string_view(path) != g_watch.only_path) {
+                return ::lstat(path, status);
+            }
+        }
+        return fails("lstat") ? -1 : ::lstat(path, status);
+    };
+    calls.opendir = [](const char* path) { return fails("opendir") ? nullptr : ::opendir(path); };
+    calls.readdir = [](DIR* directory) { return fails("readdir") ? nullptr : ::readdir(directory); };
     return calls;
 }
 
@@ -118,6 +132,39 @@ bool write_whole(FileSystem& files, const std::string& name, std::string_view by
 
 std::size_t position_in_log(const std::string& call) {
     return static_cast<std::size_t>(std::find(g_watch.log.begin(), g_watch.log.end(), call) - g_watch.log.begin());
+}
+
+// "Not found" is what a lookup found, never what it failed to find: an I/O
+// error in the entry's status or in listing its folder is told as itself.
+TEST(FileSystemFaults, ALookupThatFailsIsNoAbsence) {
+    struct Case {
+        const char* fail;
+        int error;
+        const char* name;  // the name looked up; the folder holds PLUME.CFG
+        bool found;
+        int reported;
+    };
+    const Case cases[] = {
+        {"", 0, "PLUME.CFG", true, 0},
+        {"", 0, "plume.cfg", true, 0},  // found by listing the folder
+        {"", 0, "PLUME.DAT", false, 0},
+        {"lstat", EIO, "PLUME.CFG", false, EIO},
+        {"lstat", ENOENT, "PLUME.DAT", false, 0},
+        {"opendir", EIO, "plume.cfg", false, EIO},
+        {"opendir", EACCES, "PLUME.DAT", false, EACCES},
+        {"readdir", EIO, "PLUME.DAT", false, EIO},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("PLUME.CFG"), "x");
+        PosixFileSystem files(NameMatching::IgnoringCase, kWatched);
+        // An lstat fails for the file itself, whichever lookup asks.
+        const bool of_the_file = std::string_view(c.fail) == "lstat";
+        watch(Watch{.fail = c.fail, .error = c.error, .only_path = of_the_file ? dir.file(c.name) : ""});
+        int error = -1;
+        EXPECT_EQ(files.exists(dir.file(c.name), error), c.found) << c.fail << " " << c.name;
+        EXPECT_EQ(error, c.reported) << c.fail << " " << c.name;
+    }
 }
 
 // The two ways a new file is made beside the target: unnamed until it is

@@ -59,13 +59,16 @@ TEST(PosixFileSystem, ResolvesCaseOnDisk) {
     write_file_bytes(dir.file("Text/plume.ans"), "old");
     PosixFileSystem files;
     std::string upper = dir.path() + "/TEXT/PLUME.ANS";
-    EXPECT_TRUE(files.exists(upper));
-    int error = 0;
+    int error = -1;
+    EXPECT_TRUE(files.exists(upper, error));
     ASSERT_TRUE(write_whole(files, upper, "new", error));
     EXPECT_EQ(read_file_bytes(dir.file("Text/plume.ans")), "new");
     EXPECT_EQ(list_dir(dir.file("Text")), std::vector<std::string>{"plume.ans"});
-    EXPECT_TRUE(files.exists(dir.path() + "/text"));  // a directory counts
-    EXPECT_FALSE(files.exists(dir.path() + "/missing"));
+    EXPECT_TRUE(files.exists(dir.path() + "/text", error));  // a directory counts
+    EXPECT_FALSE(files.exists(dir.path() + "/missing", error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(files.exists(dir.path() + "/missing/deeper", error));  // a missing folder too
+    EXPECT_EQ(error, 0);
 }
 
 TEST(PosixFileSystem, ReplacesWholeAndKeepsTheMode) {
@@ -254,8 +257,10 @@ TEST(PosixFileSystem, ExactNamesAndSameFiles) {
     ASSERT_EQ(::symlink("notes.txt", dir.file("link").c_str()), 0);
     PosixFileSystem ignoring_case;
     PosixFileSystem exact(NameMatching::Exact);
-    EXPECT_TRUE(ignoring_case.exists(dir.file("NOTES.TXT")));
-    EXPECT_FALSE(exact.exists(dir.file("NOTES.TXT")));
+    int error = -1;
+    EXPECT_TRUE(ignoring_case.exists(dir.file("NOTES.TXT"), error));
+    EXPECT_FALSE(exact.exists(dir.file("NOTES.TXT"), error));
+    EXPECT_EQ(error, 0);
     EXPECT_TRUE(ignoring_case.same_file(dir.file("NOTES.TXT"), dir.file("link")));
     EXPECT_FALSE(exact.same_file(dir.file("NOTES.TXT"), dir.file("link")));
     EXPECT_TRUE(exact.same_file(dir.file("notes.txt"), dir.file("link")));

@@ -277,6 +277,18 @@ TEST(GeneratorRun, UnreadableConfigurationAndBannerFailuresAreFatal) {
     EXPECT_EQ(closed.run(), EX_IOERR);
     EXPECT_EQ(closed.standard_error.bytes(), "plume: standard output: cannot write the banner: Broken pipe\n");
     EXPECT_EQ(closed.files.outputs_created(), 0);
+
+    // A lookup that fails is a read failure, never "not found".
+    for (const std::string_view name : {"PLUME.CFG", "PLUME.DAT"}) {
+        Harness failed;
+        failed.install({"a", "b", "", ""});
+        failed.files.fail_lookup(std::string(name), EIO);
+        EXPECT_EQ(failed.run(), EX_IOERR) << name;
+        // Named as the run asks for it, as its other failures are.
+        const std::string asked = name == "PLUME.CFG" ? "PLUME.cfg" : "PLUME.DAT";
+        EXPECT_EQ(failed.standard_error.bytes(), "plume: " + asked + ": cannot look it up: Input/output error\n");
+        EXPECT_EQ(failed.files.outputs_created(), 0) << name;
+    }
 }
 
 TEST(GeneratorRun, DisplayNamesAreOpenedWithTheirFirst79Characters) {
@@ -459,6 +471,18 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
          "colour scheme: Ramdom Colors\nANSI display: /bbs/a.ans, created\n"
          "ASCII display: /text/a.asc, replaced by rename\n"},
         {"PLUME.CFG missing", [](Harness&) {}, EX_NOINPUT, "PLUME.CFG: not found in /bbs\n"},
+        {"PLUME.CFG not to be looked up",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""});
+             h.files.fail_lookup("PLUME.CFG", EIO);
+         },
+         EX_IOERR, "PLUME.CFG: cannot look it up: Input/output error\n"},
+        {"PLUME.DAT not to be looked up",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""});
+             h.files.fail_lookup("PLUME.DAT", EIO);
+         },
+         EX_IOERR, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: cannot look it up: Input/output error\n"},
         {"PLUME.CFG unreadable",
          [](Harness& h) {
              h.install({"a", "b", "", ""});

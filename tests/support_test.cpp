@@ -102,10 +102,15 @@ TEST(ConsoleHelpers, FileExistsCountsDirectoriesAndIgnoresCase) {
     MemoryFileSystem files;
     files.add_directory("TEXT");
     files.add_file("PLUME.CFG", "");
-    EXPECT_TRUE(file_exists(files, "TEXT"));
-    EXPECT_TRUE(file_exists(files, "PLUME.cfg"));
-    EXPECT_FALSE(file_exists(files, "PLUME.DAT"));
-    EXPECT_FALSE(file_exists(files, ""));
+    int error = -1;
+    EXPECT_TRUE(file_exists(files, "TEXT", error));
+    EXPECT_TRUE(file_exists(files, "PLUME.cfg", error));
+    EXPECT_FALSE(file_exists(files, "PLUME.DAT", error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(file_exists(files, "", error));
+    files.fail_lookup("PLUME.CFG", EIO);
+    EXPECT_FALSE(file_exists(files, "PLUME.CFG", error));
+    EXPECT_EQ(error, EIO);
 }
 
 TEST(CommandLine, HelpAndVersionAloneElseOneUsageLine) {

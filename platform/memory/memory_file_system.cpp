@@ -113,8 +113,11 @@ std::string MemoryFileSystem::resolved_name(std::string_view name) {
     return resolve_name_ignoring_case(name, lookup);
 }
 
-bool MemoryFileSystem::exists(std::string_view name) {
-    return !name.empty() && find(resolved_name(name)) != nullptr;
+bool MemoryFileSystem::exists(std::string_view name, int& error) {
+    const std::string path = resolved_name(name);
+    const auto failing = lookup_errors_.find(path);
+    error = failing == lookup_errors_.end() ? 0 : failing->second;
+    return !name.empty() && error == 0 && find(path) != nullptr;
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, int& error) {

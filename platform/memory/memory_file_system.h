@@ -36,7 +36,10 @@ public:
     void limit_output_size(std::uint64_t bytes) { output_limit_ = bytes; }
     int outputs_created() const { return outputs_created_; }
 
-    bool exists(std::string_view name) override;
+    // Looking up any name that resolves to this path fails with this errno.
+    void fail_lookup(const std::string& name, int error) { lookup_errors_[name] = error; }
+
+    bool exists(std::string_view name, int& error) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
     bool same_file(std::string_view a, std::string_view b) override;
@@ -48,6 +51,7 @@ private:
     std::uint64_t output_limit_ = UINT64_MAX;
     bool list_in_reverse_ = false;
     int outputs_created_ = 0;
+    std::map<std::string, int, std::less<>> lookup_errors_;
 };
 
 }  // namespace plume

@@ -18,29 +18,50 @@
 namespace plume {
 namespace {
 
+// What no lookup can find, as against a lookup that failed.
+bool is_absence(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
 class PosixLookup final : public DirectoryLookup {
 public:
     explicit PosixLookup(const SystemCalls& calls) : calls_(calls) {}
     bool has_entry(const std::string& path) override {
         struct stat st {};
-        return calls_.lstat(path.c_str(), &st) == 0;
+        if (calls_.lstat(path.c_str(), &st) == 0) {
+            return true;
+        }
+        note_failure(errno);
+        return false;
     }
     bool list_entries(const std::string& directory, std::vector<std::string>& names) override {
-        DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+        DIR* dir = calls_.opendir(directory.empty() ? "." : directory.c_str());
         if (dir == nullptr) {
+            note_failure(errno);
             return false;
         }
         // readdir_r is deprecated; readdir is safe for a stream of one thread.
-        // cppcheck-suppress readdirCalled
-        while (const dirent* entry = ::readdir(dir)) {
+        // Its end and its failure differ only in errno.
+        errno = 0;
+        while (const dirent* entry = calls_.readdir(dir)) {
             names.emplace_back(entry->d_name);
         }
-        ::closedir(dir);
+        note_failure(errno);
+        calls_.closedir(dir);
         return true;
     }
+    // The first failure that was no absence, or 0.
+    int failure() const { return failure_; }
 
 private:
+    void note_failure(int error) {
+        if (failure_ == 0 && error != 0 && !is_absence(error)) {
+            failure_ = error;
+        }
+    }
+
     const SystemCalls& calls_;
+    int failure_ = 0;
 };
 
 class PosixInputFile final : public InputFile {
@@ -88,12 +109,20 @@ std::string PosixFileSystem::path_of(std::string_view name) const {
     return resolve_name_ignoring_case(name, lookup);
 }
 
-bool PosixFileSystem::exists(std::string_view name) {
+bool PosixFileSystem::exists(std::string_view name, int& error) {
+    error = 0;
     if (name.empty()) {
         return false;
     }
+    PosixLookup lookup(calls_);
+    const std::string path =
+        matching_ == NameMatching::Exact ? std::string(name) : resolve_name_ignoring_case(name, lookup);
     struct stat st {};
-    return calls_.lstat(path_of(name).c_str(), &st) == 0;
+    if (calls_.lstat(path.c_str(), &st) == 0) {
+        return true;
+    }
+    error = is_absence(errno) ? lookup.failure() : errno;
+    return false;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, int& error) {

@@ -27,7 +27,7 @@ public:
     explicit PosixFileSystem(NameMatching matching = NameMatching::IgnoringCase,
                              const SystemCalls& calls = real_system_calls())
         : matching_(matching), calls_(calls) {}
-    bool exists(std::string_view name) override;
+    bool exists(std::string_view name, int& error) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
     bool same_file(std::string_view a, std::string_view b) override;

@@ -1,5 +1,6 @@
 #include "platform/posix/system_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ const SystemCalls& real_system_calls() {
         .rename = std::rename,
         .unlink = ::unlink,
         .flock = ::flock,
+        .opendir = ::opendir,
+        .readdir = ::readdir,
+        .closedir = ::closedir,
     };
     return kReal;
 }

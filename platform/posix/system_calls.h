@@ -4,6 +4,7 @@
 // by injecting faults.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -31,6 +32,9 @@ struct SystemCalls {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*flock)(int fd, int operation);
+    DIR* (*opendir)(const char* path);
+    dirent* (*readdir)(DIR* directory);
+    int (*closedir)(DIR* directory);
 };
 
 const SystemCalls& real_system_calls();
