@@ -46,6 +46,23 @@ TEST(ThoughtSource, EveryProblemIsReportedWithLineAndColumn) {
     EXPECT_EQ(parsed.problems[3].line, 6);
     EXPECT_EQ(parsed.problems[3].column, 5);
     EXPECT_EQ(parsed.problems[4].line, 7);
+    // What a terminal would obey, or what turns or breaks a line, is named
+    // by its number alone: the report never carries it raw.
+    const struct {
+        const char* utf8;
+        const char* message;
+    } acting[] = {
+        {"\xC2\x9B", "U+009B is not in code page 437"},
+        {"\xE2\x80\xAE", "U+202E is not in code page 437"},
+        {"\xE2\x80\xA8", "U+2028 is not in code page 437"},
+        {"\xE2\x81\xA6", "U+2066 is not in code page 437"},
+        {"\xE2\x80\x8B", "U+200B is not in code page 437"},
+    };
+    for (const auto& c : acting) {
+        const ParsedSource quoted = parse_thought_source(std::string("a") + c.utf8 + "b\n", SourceFormat::Utf8);
+        ASSERT_EQ(quoted.problems.size(), 1u) << c.message;
+        EXPECT_EQ(quoted.problems[0].message, c.message);
+    }
     EXPECT_EQ(parsed.problems[4].column, 4);
 }
 

@@ -53,6 +53,26 @@ std::string describe(char32_t code_point) {
     return buffer;
 }
 
+// A character that a terminal would act on or that reorders or breaks the
+// line it stands in: a C1 control, a bidirectional control, a line or
+// paragraph separator, an invisible format character. A report names it
+// by its number alone, so that the line on the terminal stays as written.
+bool acts_on_a_terminal(char32_t code_point) {
+    return (code_point >= 0x80 && code_point <= 0x9F) || (code_point >= 0x200B && code_point <= 0x200F) ||
+           (code_point >= 0x2028 && code_point <= 0x202E) || (code_point >= 0x2060 && code_point <= 0x2069) ||
+           code_point == 0xFEFF || (code_point >= 0xFFF9 && code_point <= 0xFFFB);
+}
+
+// "U+20AC '€'", or "U+202E" alone for a character a terminal would act on.
+std::string quoted(char32_t code_point) {
+    if (acts_on_a_terminal(code_point)) {
+        return describe(code_point);
+    }
+    std::string character;
+    append_utf8(character, code_point);
+    return describe(code_point) + " '" + character + "'";
+}
+
 // Translates one line to code page 437; every character that cannot be
 // held is reported, with its column counted in characters.
 std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem>& problems) {
@@ -76,10 +96,7 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
         }
         std::uint8_t byte = 0;
         if (!cp437_from_unicode(code_point, byte)) {
-            std::string character;
-            append_utf8(character, code_point);
-            problems.push_back(
-                {line.number, column, describe(code_point) + " '" + character + "' is not in code page 437"});
+            problems.push_back({line.number, column, quoted(code_point) + " is not in code page 437"});
         } else if (is_control_byte(byte)) {
             problems.push_back({line.number, column, "control character " + describe(code_point) + " in a thought"});
         } else {
