@@ -88,8 +88,14 @@ bool check_database(Check& check) {
         fail(check, EX_DATAERR, "PLUME.DAT: holds no complete 71-byte record");
         return false;
     }
+    std::string counted = std::to_string(std::min<std::uint64_t>(count, kMaxThoughts)) +
+                          (count == 1 ? " thought" : " thoughts");
+    if (count > kMaxThoughts) {
+        counted += " (of " + std::to_string(count) + " records: plume reads the first " +
+                   std::to_string(kMaxThoughts) + ")";
+    }
     say(check, "PLUME.DAT: " + shown_path(check.p.directory, check.p.files.resolved_name(kThoughtDatabaseName)) + ", " +
-                   std::to_string(count) + (count == 1 ? " thought" : " thoughts"));
+                   counted);
     return true;
 }
 

@@ -24,7 +24,9 @@ PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGe
     if (count == 0) {
         return PickResult::NoCompleteRecord;
     }
-    const std::uint64_t index = random_below(random, count);
+    // The first kMaxThoughts alone, as plumedat lists and checks them: the
+    // rest of a longer file is beyond what a database holds.
+    const std::uint64_t index = random_below(random, std::min<std::uint64_t>(count, kMaxThoughts));
     unsigned char record[kThoughtRecordSize];
     std::size_t got = 0;
     if (!database.file->read_at(index * kThoughtRecordSize, record, sizeof record, got, error)) {

@@ -33,7 +33,8 @@ enum class PickResult { Picked, NoCompleteRecord, ReadFailed, CameUpShort };
 bool open_thought_database(FileSystem& files, ThoughtDatabase& database, int& error);
 // The number of complete records; bytes after the last one are never read.
 bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error);
-// Draws an index below `count`, reads that record alone, and cuts a length
+// Draws an index below `count` (at most kMaxThoughts: the records after the
+// first 32,768 are never read), reads that record alone, and cuts a length
 // byte above 70 to 70 so that filler is never shown.
 PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random, ThoughtRecord& thought,
                         int& error);

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "generator/generator_run.h"
+#include "generator/thought_database.h"
 #include "generator/random_generator.h"
 #include "platform/memory/memory_clock.h"
 #include "platform/memory/memory_console.h"
@@ -500,6 +501,15 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
              h.files.add_directory("PLUME.DAT");
          },
          EX_NOINPUT, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: cannot open: Is a directory\n"},
+        {"PLUME.DAT of more records than a database holds",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""});
+             h.files.find("PLUME.DAT")->bytes = std::string(65537 * kThoughtRecordSize, 'x');
+         },
+         EX_OK,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 32768 thoughts (of 65537 records: plume reads the "
+         "first 32768)\nBBS type: None\ncolour scheme: None\nANSI display: /bbs/a, created\nASCII display: /bbs/b, "
+         "created\n"},
         {"PLUME.DAT without a record",
          [](Harness& h) {
              h.install({"a", "b", "", ""}, {});
