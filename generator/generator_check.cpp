@@ -99,12 +99,12 @@ bool check_database(Check& check) {
     return true;
 }
 
-std::string_view way_text(OutputWay way) {
-    switch (way) {
+std::string way_text(const OutputPlan& plan) {
+    switch (plan.way) {
         case OutputWay::Replace:
             return "replaced by rename";
         case OutputWay::RewriteInPlace:
-            return "rewritten in place: its folder allows no new file";
+            return "rewritten in place: " + (plan.reason.empty() ? std::string("its folder allows no new file") : plan.reason);
         case OutputWay::WriteToDevice:
             return "written in place: a device or a FIFO";
         case OutputWay::None:
@@ -136,7 +136,7 @@ void check_display(Check& check, std::string_view label, const Text& name, std::
     int lookup_error = 0;
     const bool created = plan.way == OutputWay::Replace && !check.p.files.exists(opened, lookup_error) &&
                          lookup_error == 0;
-    say(check, heading + shown + ", " + std::string(created ? "created" : way_text(plan.way)));
+    say(check, heading + shown + ", " + (created ? std::string("created") : way_text(plan)));
 }
 
 // The longest thought a record holds, for the largest file a run can write.

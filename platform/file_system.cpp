@@ -12,6 +12,12 @@ std::string error_text(int error) {
             return "too large for a file of its kind";
         case kErrorBusy:
             return "another run is rewriting it";
+        case kErrorNoNewFile:
+            return "its folder allows no new file, and it is replaced whole or not at all";
+        case kErrorWouldLoseGroup:
+            return "a new file would not keep the group that reads it, and it is replaced whole or not at all";
+        case kErrorWouldDropLinks:
+            return "it has other links, which a new file would drop, and it is replaced whole or not at all";
         default:
             break;
     }

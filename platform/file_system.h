@@ -29,6 +29,12 @@ inline constexpr int kErrorNotRegularFile = -1;
 inline constexpr int kErrorTooLarge = -2;
 // A file that another run is rewriting in place, for longer than a run waits.
 inline constexpr int kErrorBusy = -3;
+// Where an output must be replaced whole or not at all (a web page): its
+// folder allows no new file, a new file would not keep the group that
+// reads the old one, or the old one has other names that a new one drops.
+inline constexpr int kErrorNoNewFile = -4;
+inline constexpr int kErrorWouldLoseGroup = -5;
+inline constexpr int kErrorWouldDropLinks = -6;
 
 // What an error number means, for a message.
 std::string error_text(int error);
@@ -61,7 +67,8 @@ enum class OutputWay {
 
 struct OutputPlan {
     OutputWay way = OutputWay::None;
-    int error = 0;  // why not, where `way` is None
+    int error = 0;       // why not, where `way` is None
+    std::string reason;  // why in place, where `way` is RewriteInPlace
 };
 
 class FileSystem {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/memory/memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
@@ -211,6 +214,111 @@ TEST(PosixFileSystem, ReadOnlyDirectoryFallsBackToWritingInPlace) {
     // Cut to its length, and nothing written before a commit.
     EXPECT_EQ(read_file_bytes(dir.file("ro/plume.ans")), "new");
     EXPECT_EQ(list_dir(dir.file("ro")), std::vector<std::string>{"plume.ans"});
+    ::chmod(dir.file("ro").c_str(), 0755);
+}
+
+// A rename never changes who reads a display: where a new file could not
+// carry the group that reads the old one, or the old one has more names,
+// plume's way rewrites it in place and says why; plumeview's (whole or not
+// at all) refuses with the reason. Run as nobody, who belongs to no group
+// but its own, in a folder of nobody's.
+TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file another user's group needs root";
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kOtherGroup = 100;  // a group nobody is not in
+    struct Case {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+        bool second_link;
+        std::string plume_says;  // "": replaced by rename
+        int plumeview_error;     // 0: replaced by rename
+    };
+    const std::string other_group = ::getgrgid(kOtherGroup) != nullptr ? ::getgrgid(kOtherGroup)->gr_name : "100";
+    const Case cases[] = {
+        {"read through another group", 0640, kOtherGroup, false, "keeps its group " + other_group,
+         kErrorWouldLoseGroup},
+        {"another group, no more than others", 0644, kOtherGroup, false, "", 0},
+        {"nobody's own group", 0640, kNobody, false, "", 0},
+        {"two names", 0644, kNobody, true, "keeps its 2 links", kErrorWouldDropLinks},
+    };
+    for (const Case& c : cases) {
+        for (const WriteWays ways : {WriteWays::WholeOrInPlace, WriteWays::WholeOnly}) {
+            const bool whole_only = ways == WriteWays::WholeOnly;
+            const std::string what = std::string(c.name) + (whole_only ? ", whole only" : "");
+            ScratchDir dir;
+            ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+            const std::string path = dir.file("plume.ans");
+            write_file_bytes(path, "old");
+            ASSERT_EQ(::chown(path.c_str(), kNobody, c.group), 0);
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+            if (c.second_link) {
+                ASSERT_EQ(::link(path.c_str(), dir.file("node2.ans").c_str()), 0);
+            }
+            struct stat before {};
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            const bool in_place = !whole_only && !c.plume_says.empty();
+            const bool refused = whole_only && c.plumeview_error != 0;
+            const int end = test::in_child(
+                [&] {
+                    PosixFileSystem files(NameMatching::Exact, real_system_calls(), ways);
+                    const OutputPlan plan = files.plan_output(path, 3);
+                    const OutputWay way = refused    ? OutputWay::None
+                                          : in_place ? OutputWay::RewriteInPlace
+                                                     : OutputWay::Replace;
+                    if (plan.way != way || plan.reason != (in_place ? c.plume_says : "") ||
+                        plan.error != (refused ? c.plumeview_error : 0)) {
+                        return 1;
+                    }
+                    int error = 0;
+                    const bool written = write_whole(files, path, "new", error);
+                    return written == !refused && error == (refused ? c.plumeview_error : 0) ? 0 : 2;
+                },
+                true);
+            EXPECT_EQ(end, 0) << what;
+            struct stat after {};
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(read_file_bytes(path), refused ? "old" : "new") << what;
+            EXPECT_EQ(after.st_ino == before.st_ino, in_place || refused) << what;
+            // Whichever way, the group that read it reads it still.
+            EXPECT_EQ(after.st_gid, refused || in_place ? c.group : (c.group == kNobody ? kNobody : after.st_gid))
+                << what;
+            EXPECT_EQ(after.st_mode & 07777, c.mode) << what;
+            if (c.second_link) {
+                EXPECT_EQ(read_file_bytes(dir.file("node2.ans")), refused ? "old" : "new") << what;
+            }
+            EXPECT_EQ(list_dir(dir.path()).size(), c.second_link ? 2u : 1u) << what;
+        }
+    }
+    // The folder decides what whole-only output may do, not the old file:
+    // one made by root in nobody's folder is replaced, and one in a folder
+    // that allows no new file is left as it was, with the reason.
+    ScratchDir dir;
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    write_file_bytes(dir.file("by-root.html"), "old");
+    ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0555), 0);
+    write_file_bytes(dir.file("ro/page.html"), "old");
+    ASSERT_EQ(::chmod(dir.file("ro/page.html").c_str(), 0666), 0);
+    const int end = test::in_child(
+        [&] {
+            PosixFileSystem whole(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
+            PosixFileSystem either(NameMatching::Exact);
+            int error = 0;
+            if (!write_whole(whole, dir.file("by-root.html"), "new", error)) {
+                return 1;
+            }
+            if (write_whole(whole, dir.file("ro/page.html"), "new", error) || error != kErrorNoNewFile) {
+                return 2;
+            }
+            const OutputPlan plan = either.plan_output(dir.file("ro/page.html"), 3);
+            return plan.way == OutputWay::RewriteInPlace && plan.reason == "its folder allows no new file" ? 0 : 3;
+        },
+        true);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("by-root.html")), "new");
+    EXPECT_EQ(read_file_bytes(dir.file("ro/page.html")), "old");
     ::chmod(dir.file("ro").c_str(), 0755);
 }
 

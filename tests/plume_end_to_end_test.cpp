@@ -122,6 +122,24 @@ TEST(PlumeEndToEnd, ArgumentsAreAnsweredAndNothingIsWritten) {
     }
 }
 
+// A display linked under a second name (one file for several nodes):
+// --check says it is rewritten in place and why, and the run reaches both
+// names.
+TEST(PlumeEndToEnd, ADisplayWithTwoNamesIsRewrittenInPlace) {
+    ScratchDir dir;
+    install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
+    write_file_bytes(dir.file("plume.asc"), "old");
+    ASSERT_EQ(::link(dir.file("plume.asc").c_str(), dir.file("node2.asc").c_str()), 0);
+    const PlumeResult check = run_plume(dir, {"--check"});
+    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_NE(check.standard_output.find("/plume.asc, rewritten in place: keeps its 2 links\n"), std::string::npos)
+        << check.standard_output;
+    EXPECT_NE(check.standard_output.find("/plume.ans, created\n"), std::string::npos) << check.standard_output;
+    ASSERT_EQ(run_plume(dir).exit_code, 0);
+    EXPECT_NE(read_file_bytes(dir.file("node2.asc")), "old");
+    EXPECT_EQ(read_file_bytes(dir.file("node2.asc")), read_file_bytes(dir.file("plume.asc")));
+}
+
 struct PipeEnd {
     bool killed = false;
     int exit_code = -1;

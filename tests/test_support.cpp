@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,7 +142,9 @@ int in_child(const std::function<int()>& body, bool as_nobody) {
     constexpr uid_t kNobody = 65534;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (as_nobody && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        // Root's own supplementary groups go too: nobody belongs to none.
+        if (as_nobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
             ::_exit(126);
         }
         ::_exit(body());

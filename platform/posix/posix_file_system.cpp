@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/path_case.h"
@@ -99,6 +102,55 @@ bool sticky_folder_refuses_rename(const SystemCalls& calls, const std::string& p
     return self != 0 && target.st_uid != self && folder.st_uid != self;
 }
 
+// The group's name, or its number where it has none.
+std::string group_name(gid_t gid) {
+    group entry {};
+    group* found = nullptr;
+    char buffer[1024];
+    if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return found->gr_name;
+    }
+    return std::to_string(gid);
+}
+
+// Whether a new file in the folder can be given this group: root gives
+// any, a user the group a new file gets anyway and those it belongs to.
+bool can_give_group(const SystemCalls& calls, const std::string& path, gid_t gid) {
+    if (::geteuid() == 0) {
+        return true;
+    }
+    struct stat folder {};
+    const bool inherits = calls.stat(directory_of(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID) != 0;
+    if (gid == (inherits ? folder.st_gid : ::getegid())) {
+        return true;
+    }
+    gid_t groups[256];
+    const int count = ::getgroups(256, groups);
+    return std::find(groups, groups + std::max(count, 0), gid) != groups + std::max(count, 0);
+}
+
+// What a rename over the file would change for its readers: the group that
+// reads it where others may not (where a new file could not carry it), or
+// its other names, which would keep the old content for ever.
+struct RenameLoss {
+    int error = 0;  // kErrorWouldLoseGroup or kErrorWouldDropLinks; 0: nothing
+    std::string reason;
+};
+
+RenameLoss what_a_rename_would_lose(const SystemCalls& calls, const std::string& path, const struct stat& target) {
+    if (target.st_nlink > 1) {
+        return {.error = kErrorWouldDropLinks, .reason = "keeps its " + std::to_string(target.st_nlink) + " links"};
+    }
+    const mode_t group_rights = (target.st_mode >> 3) & 07;
+    const mode_t other_rights = target.st_mode & 07;
+    if ((group_rights & ~other_rights) != 0 && !can_give_group(calls, path, target.st_gid)) {
+        return {.error = kErrorWouldLoseGroup, .reason = "keeps its group " + group_name(target.st_gid)};
+    }
+    return {};
+}
+
+constexpr std::string_view kNoNewFileReason = "its folder allows no new file";
+
 }  // namespace
 
 std::string PosixFileSystem::path_of(std::string_view name) const {
@@ -174,8 +226,9 @@ bool PosixFileSystem::find_output_target(std::string_view name, OutputTarget& ta
         error = EISDIR;
         return false;
     }
-    // A file that its owner made read-only is not replaced behind its back.
-    if (target.exists && calls_.access(target.path.c_str(), W_OK) != 0) {
+    // A file that its owner made read-only is not replaced behind its back;
+    // an output replaced whole needs only its folder (a rename over it).
+    if (target.exists && ways_ == WriteWays::WholeOrInPlace && calls_.access(target.path.c_str(), W_OK) != 0) {
         error = errno;
         return false;
     }
@@ -190,11 +243,29 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name
     if (target.exists && !S_ISREG(target.status.st_mode)) {
         return open_device_output(calls_, target.path, error);
     }
+    const bool whole_only = ways_ == WriteWays::WholeOnly;
     if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
+        if (whole_only) {
+            error = kErrorNoNewFile;
+            return nullptr;
+        }
         return open_rewriting_output(calls_, target.path, true, error);
+    }
+    if (target.exists) {
+        if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
+            if (whole_only) {
+                error = loss.error;
+                return nullptr;
+            }
+            return open_rewriting_output(calls_, target.path, true, error);
+        }
     }
     std::unique_ptr<OutputFile> file = open_replacing_output(calls_, target.path, target.exists, target.status, error);
     if (!file && (error == EACCES || error == EPERM)) {
+        if (whole_only) {
+            error = target.exists ? kErrorNoNewFile : error;
+            return nullptr;
+        }
         // The folder allows no new file: the target itself is written,
         // which fails where the target cannot be written either.
         return open_rewriting_output(calls_, target.path, target.exists, error);
@@ -218,8 +289,16 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     if (beyond_file_size_limit(size)) {
         return {.way = OutputWay::None, .error = EFBIG};
     }
+    const bool whole_only = ways_ == WriteWays::WholeOnly;
     if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
-        return {.way = OutputWay::RewriteInPlace};
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
+                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(kNoNewFileReason)};
+    }
+    if (target.exists) {
+        if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
+            return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error}
+                              : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = loss.reason};
+        }
     }
     if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
         return {.way = OutputWay::Replace};
@@ -227,7 +306,8 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     // As create_output does: a folder that allows no new file leaves the
     // target itself, where there is one.
     if ((errno == EACCES || errno == EPERM) && target.exists) {
-        return {.way = OutputWay::RewriteInPlace};
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
+                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(kNoNewFileReason)};
     }
     return {.way = OutputWay::None, .error = errno};
 }

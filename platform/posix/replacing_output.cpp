@@ -129,8 +129,12 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
         return nullptr;
     }
     if (exists) {
+        // Not the owner's to give, where the file was another's: the new
+        // file stays ours, with the old group where it is ours to give
+        // (where it is not, and the group reads more than others, the file
+        // is rewritten in place instead: posix_file_system.cpp).
         if (calls.fchown(fd.get(), status.st_uid, status.st_gid) != 0) {
-            // Not the owner's to give: the new file stays ours.
+            calls.fchown(fd.get(), static_cast<uid_t>(-1), status.st_gid);
         }
         calls.fchmod(fd.get(), status.st_mode & 07777);
     } else {

@@ -137,7 +137,9 @@ int run(const std::vector<std::string>& args) {
         return *answered;
     }
     // Names exactly as written, as a sysop types them.
-    PosixFileSystem files(NameMatching::Exact);
+    // Pages and pictures are fetched whole by web readers: replaced by
+    // rename, or not at all.
+    PosixFileSystem files(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
     if (args.size() == 1 && args[0].rfind('-', 0) != 0) {
         return show(io, files, args[0]);
     }
