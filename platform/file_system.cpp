@@ -16,6 +16,8 @@ std::string error_text(int error) {
             return "its folder allows no new file, and it is replaced whole or not at all";
         case kErrorWouldLoseGroup:
             return "a new file would not keep the group that reads it, and it is replaced whole or not at all";
+        case kErrorNotDurable:
+            return "the new content is in the file, but the disk did not confirm that it is kept";
         case kErrorWouldDropLinks:
             return "it has other links, which a new file would drop, and it is replaced whole or not at all";
         default:

@@ -35,6 +35,9 @@ inline constexpr int kErrorBusy = -3;
 inline constexpr int kErrorNoNewFile = -4;
 inline constexpr int kErrorWouldLoseGroup = -5;
 inline constexpr int kErrorWouldDropLinks = -6;
+// A file rewritten in place whose new content is whole in it, but whose
+// last step the disk did not confirm (an fsync that failed after the cut).
+inline constexpr int kErrorNotDurable = -7;
 
 // What an error number means, for a message.
 std::string error_text(int error);

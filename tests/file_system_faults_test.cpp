@@ -260,6 +260,9 @@ TEST(FileSystemFaults, AFailedRewriteInPlacePutsTheOldBytesBack) {
         {"pwrite", ENOSPC, true},   // half written, then the disk is full
         {"ftruncate", EIO, false},  // written, not cut
         {"fallocate", ENOSPC, false},
+        {"fsync", EIO, false},  // written, maybe not on the disk
+        {"fsync", ENOSPC, false},
+        {"fsync", EINTR, false},
     };
     for (const std::string& old : {std::string("old, and longer than the new bytes"), std::string("old")}) {
         for (const RewriteCase& c : cases) {
@@ -288,6 +291,23 @@ TEST(FileSystemFaults, AFailedRewriteInPlacePutsTheOldBytesBack) {
             EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
         }
     }
+    // Past the cut, which cannot be undone, the failure says that the new
+    // content is there.
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old, and longer than the new bytes");
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(in_place());
+    int error = 0;
+    auto file = files.create_output(dir.file("plume.ans"), error);
+    ASSERT_TRUE(file && file->write("new", error));
+    g_watch.fail = "fsync";
+    g_watch.error = EIO;
+    g_watch.nth = 2;
+    g_watch.seen = 0;
+    EXPECT_FALSE(file->commit(error));
+    EXPECT_EQ(error, kErrorNotDurable);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    EXPECT_LT(position_in_log("fsync"), position_in_log("ftruncate"));  // on the disk before the cut
 }
 
 // However large the old file, only the bytes the new ones overwrite are

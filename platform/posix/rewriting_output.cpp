@@ -80,11 +80,24 @@ public:
             return false;
         }
         const EndingSignalsHeld held;
-        if (!write_all_at(calls_, fd_.get(), bytes_, 0, error) ||
+        // On the disk before the old tail is cut: until then a failure,
+        // the fsync's too, puts the old bytes back whole.
+        if (!write_all_at(calls_, fd_.get(), bytes_, 0, error) || !sync(error) ||
             !cut_to(static_cast<std::uint64_t>(bytes_.size()), error)) {
             put_back(overwritten, old_size);
             return false;
         }
+        // The cut is the last step and cannot be undone: the new content is
+        // whole in the file, and a failure says so.
+        if (old_size > bytes_.size() && calls_.fsync(fd_.get()) != 0) {
+            error = kErrorNotDurable;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool sync(int& error) {
         if (calls_.fsync(fd_.get()) != 0) {
             error = errno;
             return false;
@@ -92,7 +105,6 @@ public:
         return true;
     }
 
-private:
     bool cut_to(std::uint64_t size, int& error) {
         if (calls_.ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
             error = errno;
@@ -102,11 +114,12 @@ private:
     }
 
     // The old bytes that the new ones overwrote, and the old length: the
-    // tail beyond the new bytes was never touched.
+    // tail beyond the new bytes was never touched (it is cut only last).
     void put_back(const std::string& overwritten, std::uint64_t old_size) {
         int ignored = 0;
         write_all_at(calls_, fd_.get(), overwritten, 0, ignored);
         cut_to(old_size, ignored);
+        calls_.fsync(fd_.get());
     }
 
     const SystemCalls& calls_;
