@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -155,13 +157,32 @@ TEST(PosixFileSystem, CharacterDeviceIsWrittenInPlace) {
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link", "null"}));
 }
 
+// A FIFO without a reader and a socket refuse a writer at once; the plan
+// says so as the run finds it, where a reader makes a FIFO writable.
 TEST(PosixFileSystem, FifoWithoutReaderFailsInsteadOfHanging) {
     ScratchDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0666), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = dir.file("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     PosixFileSystem files;
-    int error = 0;
-    EXPECT_EQ(files.create_output(dir.file("pipe"), error), nullptr);
-    EXPECT_EQ(error, ENXIO);
+    for (const char* name : {"pipe", "socket"}) {
+        int error = 0;
+        EXPECT_EQ(files.create_output(dir.file(name), error), nullptr) << name;
+        EXPECT_EQ(error, ENXIO) << name;
+        const OutputPlan plan = files.plan_output(dir.file(name), 10);
+        EXPECT_EQ(plan.way, OutputWay::None) << name;
+        EXPECT_EQ(plan.error, ENXIO) << name;
+    }
+    const int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(files.plan_output(dir.file("pipe"), 10).way, OutputWay::WriteToDevice);
+    ::close(reader);
+    ::close(listener);
 }
 
 TEST(PosixFileSystem, CreationFailures) {

@@ -284,6 +284,15 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         return {.way = OutputWay::None, .error = error};
     }
     if (target.exists && !S_ISREG(target.status.st_mode)) {
+        // Opened as a run opens it, without waiting: a FIFO with no reader
+        // and a socket refuse (ENXIO), and so would the run.
+        const int fd = S_ISSOCK(target.status.st_mode)
+                           ? (errno = ENXIO, -1)
+                           : calls_.open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+        if (fd < 0) {
+            return {.way = OutputWay::None, .error = errno};
+        }
+        calls_.close(fd);
         return {.way = OutputWay::WriteToDevice};
     }
     if (beyond_file_size_limit(size)) {
