@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -341,6 +343,36 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     EXPECT_EQ(read_file_bytes(dir.file("by-root.html")), "new");
     EXPECT_EQ(read_file_bytes(dir.file("ro/page.html")), "old");
     ::chmod(dir.file("ro").c_str(), 0755);
+}
+
+// What SIGKILL left beside a display (a temporary file of a run that is
+// gone) goes with the next replacement; a file of a live run stays, known
+// by its maker's PID or by the lock it holds, and so do other names.
+TEST(PosixFileSystem, AReplacementRemovesWhatDeadRunsLeft) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    const std::string dead = ".plume.ans.999999999.0";  // above any PID
+    const std::string live = ".plume.ans." + std::to_string(::getpid()) + ".0";
+    const std::string locked = ".plume.ans.999999998.0";
+    const std::vector<std::string> kept = {".plume.ans.999999997.x", ".plume.ans.999999997", ".plume.asc.999999999.0",
+                                           "plume.ans.999999999.0", ".plume.ans.1234567890.0"};
+    for (const std::string& name : kept) {
+        write_file_bytes(dir.file(name), "other");
+    }
+    write_file_bytes(dir.file(dead), "left by SIGKILL");
+    write_file_bytes(dir.file(live), "a live run's");
+    write_file_bytes(dir.file(locked), "a live run's, its PID of another namespace");
+    const int lock = ::open(dir.file(locked).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    PosixFileSystem files(NameMatching::Exact);
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error;
+    ::close(lock);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {live, locked, "plume.ans"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list_dir(dir.path()), expected);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
 }
 
 // The new file has no name while it is written, so that nothing is left

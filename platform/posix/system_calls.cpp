@@ -33,6 +33,7 @@ const SystemCalls& real_system_calls() {
         .opendir = ::opendir,
         .readdir = ::readdir,
         .closedir = ::closedir,
+        .dup = ::dup,
     };
     return kReal;
 }

@@ -35,6 +35,7 @@ struct SystemCalls {
     DIR* (*opendir)(const char* path);
     dirent* (*readdir)(DIR* directory);
     int (*closedir)(DIR* directory);
+    int (*dup)(int fd);
 };
 
 const SystemCalls& real_system_calls();
