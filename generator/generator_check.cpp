@@ -134,8 +134,8 @@ void check_display(Check& check, std::string_view label, const Text& name, std::
     }
     // A new file takes no other's place.
     int lookup_error = 0;
-    const bool created = plan.way == OutputWay::Replace && !check.p.files.exists(opened, lookup_error) &&
-                         lookup_error == 0;
+    const bool created = (plan.way == OutputWay::Replace || plan.way == OutputWay::RewriteInPlace) &&
+                         !check.p.files.exists(opened, lookup_error) && lookup_error == 0;
     say(check, heading + shown + ", " + (created ? std::string("created") : way_text(plan)));
 }
 

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -373,6 +375,64 @@ TEST(PosixFileSystem, AReplacementRemovesWhatDeadRunsLeft) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(list_dir(dir.path()), expected);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+}
+
+// chattr's attributes, on the scratch folder's file system.
+bool set_attributes(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return set;
+}
+
+// An append-only folder refuses every rename and every removal: a display
+// there is rewritten in place, as --check says, and nothing is left beside
+// it; an append-only or immutable display is not written at all.
+TEST(PosixFileSystem, AnAppendOnlyFolderIsWrittenInPlace) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old, and longer");
+    write_file_bytes(dir.file("kept.ans"), "kept");
+    if (!set_attributes(dir.path(), FS_APPEND_FL)) {
+        GTEST_SKIP() << "setting chattr's attributes needs root and a file system that keeps them";
+    }
+    // Cleared whatever ends the test, so that the scratch folder can go.
+    struct Cleared {
+        std::vector<std::string> paths;
+        ~Cleared() {
+            for (const std::string& path : paths) {
+                set_attributes(path, 0);
+            }
+        }
+    } cleared{{dir.path(), dir.file("kept.ans")}};
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+    PosixFileSystem files(NameMatching::Exact);
+    PosixFileSystem whole(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
+    const OutputPlan plan = files.plan_output(dir.file("plume.ans"), 3);
+    EXPECT_EQ(plan.way, OutputWay::RewriteInPlace);
+    EXPECT_EQ(plan.reason, "its folder is append-only: no file can take another's name");
+    int error = 0;
+    EXPECT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+    EXPECT_TRUE(write_whole(files, dir.file("plume.asc"), "a new one", error)) << error_text(error);
+    EXPECT_FALSE(write_whole(whole, dir.file("kept.ans"), "new", error));
+    EXPECT_EQ(error, kErrorNoNewFile);
+    set_attributes(dir.path(), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    EXPECT_EQ(read_file_bytes(dir.file("plume.asc")), "a new one");
+    EXPECT_EQ(read_file_bytes(dir.file("kept.ans")), "kept");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"kept.ans", "plume.ans", "plume.asc"}));
+    for (const int flags : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+        ASSERT_TRUE(set_attributes(dir.file("kept.ans"), flags));
+        EXPECT_EQ(files.plan_output(dir.file("kept.ans"), 3).error, EPERM) << flags;
+        EXPECT_FALSE(write_whole(files, dir.file("kept.ans"), "new", error)) << flags;
+        set_attributes(dir.file("kept.ans"), 0);
+        EXPECT_EQ(read_file_bytes(dir.file("kept.ans")), "kept") << flags;
+    }
 }
 
 // The new file has no name while it is written, so that nothing is left

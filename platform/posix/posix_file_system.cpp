@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +151,44 @@ RenameLoss what_a_rename_would_lose(const SystemCalls& calls, const std::string&
 }
 
 constexpr std::string_view kNoNewFileReason = "its folder allows no new file";
+constexpr std::string_view kAppendOnlyReason = "its folder is append-only: no file can take another's name";
+
+// A file's or folder's attributes (chattr): 0 where its file system keeps
+// none.
+int attributes_of(const SystemCalls& calls, const std::string& path) {
+    FileDescriptor fd(calls, calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    int flags = 0;
+    if (!fd.is_open() || calls.get_attributes(fd.get(), &flags) != 0) {
+        return 0;
+    }
+    return flags;
+}
+
+constexpr int kUnchangeable = FS_APPEND_FL | FS_IMMUTABLE_FL;
+
+// Where the attributes forbid a replacement: a target that may not be
+// rewritten (EPERM), or a folder where no file can take another's name
+// (rename refused and a temporary file never removed), which leaves the
+// target itself. Nothing where the attributes allow a rename.
+struct AttributeRule {
+    int error = 0;
+    bool in_place = false;
+    std::string_view reason;
+};
+
+AttributeRule rule_of_attributes(const SystemCalls& calls, const std::string& path, bool exists) {
+    if (exists && (attributes_of(calls, path) & kUnchangeable) != 0) {
+        return {.error = EPERM};
+    }
+    const int folder = attributes_of(calls, directory_of(path));
+    if ((folder & FS_IMMUTABLE_FL) != 0) {
+        return exists ? AttributeRule{.in_place = true, .reason = kNoNewFileReason} : AttributeRule{.error = EPERM};
+    }
+    if ((folder & FS_APPEND_FL) != 0) {
+        return {.in_place = true, .reason = kAppendOnlyReason};
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -260,6 +299,18 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name
             return open_rewriting_output(calls_, target.path, true, error);
         }
     }
+    const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
+    if (rule.error != 0) {
+        error = rule.error;
+        return nullptr;
+    }
+    if (rule.in_place) {
+        if (whole_only) {
+            error = kErrorNoNewFile;
+            return nullptr;
+        }
+        return open_rewriting_output(calls_, target.path, target.exists, error);
+    }
     std::unique_ptr<OutputFile> file = open_replacing_output(calls_, target.path, target.exists, target.status, error);
     if (!file && (error == EACCES || error == EPERM)) {
         if (whole_only) {
@@ -308,6 +359,14 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
             return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error}
                               : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = loss.reason};
         }
+    }
+    const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
+    if (rule.error != 0) {
+        return {.way = OutputWay::None, .error = rule.error};
+    }
+    if (rule.in_place) {
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
+                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(rule.reason)};
     }
     if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
         return {.way = OutputWay::Replace};

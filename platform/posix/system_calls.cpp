@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ const SystemCalls& real_system_calls() {
         .readdir = ::readdir,
         .closedir = ::closedir,
         .dup = ::dup,
+        .get_attributes = [](int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); },
     };
     return kReal;
 }

@@ -36,6 +36,8 @@ struct SystemCalls {
     dirent* (*readdir)(DIR* directory);
     int (*closedir)(DIR* directory);
     int (*dup)(int fd);
+    // The file's attributes as chattr sets them (FS_IOC_GETFLAGS).
+    int (*get_attributes)(int fd, int* flags);
 };
 
 const SystemCalls& real_system_calls();
