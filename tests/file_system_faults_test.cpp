@@ -45,6 +45,8 @@ struct Watch {
     int signal_after = 0;
     std::size_t bytes_read = 0;
     std::string only_path;  // where set, an lstat of another path never fails, and this one always does
+    long free_blocks = -1;  // where set, what statvfs tells of the folder's file system
+    long free_inodes = -1;
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
@@ -116,6 +118,17 @@ SystemCalls watched_calls() {
     };
     calls.opendir = [](const char* path) { return fails("opendir") ? nullptr : ::opendir(path); };
     calls.readdir = [](DIR* directory) { return fails("readdir") ? nullptr : ::readdir(directory); };
+    calls.statvfs = [](const char* path, struct statvfs* room) {
+        const int result = ::statvfs(path, room);
+        if (result == 0 && g_watch.free_blocks >= 0) {
+            room->f_bavail = room->f_bfree = static_cast<fsblkcnt_t>(g_watch.free_blocks);
+        }
+        if (result == 0 && g_watch.free_inodes >= 0) {
+            room->f_files = 1000;
+            room->f_favail = room->f_ffree = static_cast<fsfilcnt_t>(g_watch.free_inodes);
+        }
+        return result;
+    };
     return calls;
 }
 
@@ -164,6 +177,40 @@ TEST(FileSystemFaults, ALookupThatFailsIsNoAbsence) {
         int error = -1;
         EXPECT_EQ(files.exists(dir.file(c.name), error), c.found) << c.fail << " " << c.name;
         EXPECT_EQ(error, c.reported) << c.fail << " " << c.name;
+    }
+}
+
+// --check's plan holds the room a write needs: a replacement the whole new
+// file and an inode, a rewrite in place what the new content adds.
+TEST(FileSystemFaults, ThePlanNeedsTheRoomTheWriteNeeds) {
+    struct Case {
+        const char* name;
+        long free_blocks;
+        long free_inodes;
+        bool two_links;  // rewritten in place
+        std::size_t size;
+        OutputWay way;
+    };
+    const Case cases[] = {
+        {"room", 100, 100, false, 1000, OutputWay::Replace},
+        {"no block", 0, 100, false, 1000, OutputWay::None},
+        {"no inode", 100, 0, false, 1000, OutputWay::None},
+        {"one block, a small file", 1, 100, false, 100, OutputWay::Replace},
+        {"in place, no inode", 100, 0, true, 1000, OutputWay::RewriteInPlace},
+        {"in place, shorter, no block", 0, 100, true, 3, OutputWay::RewriteInPlace},
+        {"in place, longer, no block", 0, 100, true, 100000, OutputWay::None},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old, and longer than three");
+        if (c.two_links) {
+            ASSERT_EQ(::link(dir.file("plume.ans").c_str(), dir.file("node2.ans").c_str()), 0);
+        }
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(Watch{.free_blocks = c.free_blocks, .free_inodes = c.free_inodes});
+        const OutputPlan plan = files.plan_output(dir.file("plume.ans"), c.size);
+        EXPECT_EQ(plan.way, c.way) << c.name;
+        EXPECT_EQ(plan.error, c.way == OutputWay::None ? ENOSPC : 0) << c.name;
     }
 }
 

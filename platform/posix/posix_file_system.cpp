@@ -166,6 +166,22 @@ int attributes_of(const SystemCalls& calls, const std::string& path) {
 
 constexpr int kUnchangeable = FS_APPEND_FL | FS_IMMUTABLE_FL;
 
+// Whether the folder's file system has the room a write needs: `bytes`
+// more (in whole blocks) and, for a new file, an inode. A file system that
+// cannot tell is taken to have room.
+bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file) {
+    struct statvfs room {};
+    if (calls.statvfs(directory_of(path).c_str(), &room) != 0 || room.f_frsize == 0) {
+        return true;
+    }
+    const std::uint64_t blocks = (bytes + room.f_frsize - 1) / room.f_frsize;
+    // Root may use what the file system keeps back from users.
+    const bool root = ::geteuid() == 0;
+    // A file system that counts no inodes (f_files 0) makes them as it goes.
+    const bool inode = !new_file || room.f_files == 0 || (root ? room.f_ffree : room.f_favail) > 0;
+    return inode && blocks <= (root ? room.f_bfree : room.f_bavail);
+}
+
 // Where the attributes forbid a replacement: a target that may not be
 // rewritten (EPERM), or a folder where no file can take another's name
 // (rename refused and a temporary file never removed), which leaves the
@@ -350,14 +366,22 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         return {.way = OutputWay::None, .error = EFBIG};
     }
     const bool whole_only = ways_ == WriteWays::WholeOnly;
+    // A rewrite needs room only for what the new content adds.
+    const auto in_place = [&](std::string_view reason) {
+        const std::uint64_t old_size = target.exists ? static_cast<std::uint64_t>(target.status.st_size) : 0;
+        if (!has_room(calls_, target.path, size > old_size ? size - old_size : 0, !target.exists)) {
+            return OutputPlan{.way = OutputWay::None, .error = ENOSPC};
+        }
+        return OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
+    };
     if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
         return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(kNoNewFileReason)};
+                          : in_place(kNoNewFileReason);
     }
     if (target.exists) {
         if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
             return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error}
-                              : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = loss.reason};
+                              : in_place(loss.reason);
         }
     }
     const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
@@ -366,16 +390,20 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     }
     if (rule.in_place) {
         return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(rule.reason)};
+                          : in_place(rule.reason);
     }
     if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
+        // A replacement holds the whole new file beside the old one.
+        if (!has_room(calls_, target.path, size, true)) {
+            return {.way = OutputWay::None, .error = ENOSPC};
+        }
         return {.way = OutputWay::Replace};
     }
     // As create_output does: a folder that allows no new file leaves the
     // target itself, where there is one.
     if ((errno == EACCES || errno == EPERM) && target.exists) {
         return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(kNoNewFileReason)};
+                          : in_place(kNoNewFileReason);
     }
     return {.way = OutputWay::None, .error = errno};
 }

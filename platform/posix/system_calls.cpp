@@ -37,6 +37,7 @@ const SystemCalls& real_system_calls() {
         .closedir = ::closedir,
         .dup = ::dup,
         .get_attributes = [](int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); },
+        .statvfs = ::statvfs,
     };
     return kReal;
 }

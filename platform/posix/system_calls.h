@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -38,6 +39,7 @@ struct SystemCalls {
     int (*dup)(int fd);
     // The file's attributes as chattr sets them (FS_IOC_GETFLAGS).
     int (*get_attributes)(int fd, int* flags);
+    int (*statvfs)(const char* path, struct statvfs* status);
 };
 
 const SystemCalls& real_system_calls();
