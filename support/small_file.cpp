@@ -2,14 +2,21 @@
 
 #include <sysexits.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/text_helpers.h"
 
 namespace plume {
 
-int read_small_file(FileSystem& files, std::string_view name, const SmallFileKind& kind, std::string& bytes,
-                    std::string& problem) {
+namespace {
+
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+}  // namespace
+
+int read_file_in_blocks(FileSystem& files, std::string_view name, const SmallFileKind& kind,
+                        const std::function<void(std::string_view)>& take, std::string& problem) {
     const std::string shown = printable(name);
     int error = 0;
     std::unique_ptr<InputFile> file = files.open_input(name, error);
@@ -22,14 +29,28 @@ int read_small_file(FileSystem& files, std::string_view name, const SmallFileKin
         problem = shown + ": " + std::string(kind.too_large);
         return EX_DATAERR;
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    if (!file->read_at(0, bytes.data(), bytes.size(), got, error)) {
-        problem = shown + ": cannot read: " + error_text(error);
-        return EX_IOERR;
+    // The size taken first is the most that is read, should the file grow.
+    std::string block(kBlockBytes, '\0');
+    for (std::uint64_t offset = 0; offset < size;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size - offset));
+        std::size_t got = 0;
+        if (!file->read_at(offset, block.data(), wanted, got, error)) {
+            problem = shown + ": cannot read: " + error_text(error);
+            return EX_IOERR;
+        }
+        take(std::string_view(block.data(), got));
+        if (got < wanted) {
+            break;  // it shrank: what was there is what there is
+        }
+        offset += got;
     }
-    bytes.resize(got);
     return EX_OK;
+}
+
+int read_small_file(FileSystem& files, std::string_view name, const SmallFileKind& kind, std::string& bytes,
+                    std::string& problem) {
+    bytes.clear();
+    return read_file_in_blocks(files, name, kind, [&](std::string_view block) { bytes.append(block); }, problem);
 }
 
 }  // namespace plume

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,10 @@ struct SmallFileKind {
 // the name in it printable.
 int read_small_file(FileSystem& files, std::string_view name, const SmallFileKind& kind, std::string& bytes,
                     std::string& problem);
+
+// The same file handed to `take` a block at a time, in order, so that a
+// reader that keeps only what it needs stays in flat memory.
+int read_file_in_blocks(FileSystem& files, std::string_view name, const SmallFileKind& kind,
+                        const std::function<void(std::string_view)>& take, std::string& problem);
 
 }  // namespace plume

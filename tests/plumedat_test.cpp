@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/memory/memory_file_system.h"
@@ -130,6 +132,51 @@ TEST(ThoughtSource, ByteOrderMarkAndEndOfFileByte) {
     }
     // A mark that is not at the start is a character like any other.
     EXPECT_FALSE(parse_thought_source("a\n\xEF\xBB\xBF b\n", SourceFormat::Utf8).problems.empty());
+}
+
+// plumedat build reads its source a block at a time: split anywhere, a
+// source gives what it gives whole, line ends, marks and fortune entries
+// across the split included.
+TEST(ThoughtSource, SplitAnywhereItReadsAsWhole) {
+    struct Case {
+        std::string bytes;
+        SourceFormat format;
+        std::optional<std::size_t> limit;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBFOne\r\nCaf\xC3\xA9 na\xC3\xAFve\n\n" + std::string(75, 'x') + "\nbad \xFF\n", SourceFormat::Utf8, {}},
+        {"one\r\ntwo\r\n\x1a\x1a junk\r\nmore\n", SourceFormat::Cp437, {}},
+        {"\xEF\xBB\xBF first\n  entry\n%\n" + std::string(400, 'l') + "\n%\n\tlast\x1a\n%\nnot read\n",
+         SourceFormat::Fortune, {}},
+        {"a\nb\nc\nd\n", SourceFormat::Utf8, 2},
+    };
+    for (const Case& c : cases) {
+        const ParsedSource whole = parse_thought_source(c.bytes, c.format, c.limit);
+        for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+            ThoughtSourceParser parser(c.format, c.limit);
+            parser.feed(std::string_view(c.bytes).substr(0, split));
+            parser.feed(std::string_view(c.bytes).substr(split));
+            const ParsedSource pieces = parser.finish();
+            ASSERT_EQ(pieces.thoughts, whole.thoughts) << split;
+            ASSERT_EQ(pieces.problems.size(), whole.problems.size()) << split;
+            for (std::size_t i = 0; i < whole.problems.size(); ++i) {
+                EXPECT_EQ(pieces.problems[i].message, whole.problems[i].message) << split;
+                EXPECT_EQ(pieces.problems[i].line, whole.problems[i].line) << split;
+            }
+            EXPECT_EQ(pieces.skipped, whole.skipped) << split;
+            EXPECT_EQ(pieces.left_out, whole.left_out) << split;
+        }
+    }
+    // What it keeps is bounded, whatever it reads: the thoughts a database
+    // holds, the first problems told and the rest counted.
+    ThoughtSourceParser many(SourceFormat::Utf8, std::nullopt);
+    for (int i = 0; i < 40000; ++i) {
+        many.feed(i % 2 == 0 ? "x\n" : "\xFF\n");
+    }
+    const ParsedSource bounded = many.finish();
+    EXPECT_EQ(bounded.thoughts.size(), kMaxThoughts);
+    EXPECT_EQ(bounded.problems.size(), kMaxProblemsTold);
+    EXPECT_EQ(bounded.more_problems, 20000 + 1 - static_cast<int>(kMaxProblemsTold));  // and "40000 thoughts"
 }
 
 // A PLUME.DAT of these bytes, opened (the input keeps its own copy).

@@ -25,7 +25,7 @@ cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1 || { cat "$build/
 mkdir -p "$build/crashes"
 failures=0
 passes=0
-for target in config_readers database ansi_interpreter key_decoder color_text line_editor; do
+for target in config_readers database ansi_interpreter key_decoder color_text line_editor thought_source; do
     work=$(mktemp -d)
     log="$build/fuzz_$target.log"
     if "$build/fuzz/fuzz_$target" "$work" "$source/tests/fuzz/corpus/$target" -max_total_time="$seconds" \

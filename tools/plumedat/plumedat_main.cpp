@@ -110,12 +110,16 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
         return complain(io, EX_CANTCREAT,
                         printable(target) + " is the source " + printable(source) + ": nothing written");
     }
-    std::string bytes;
+    // A block at a time: the memory is what the database takes, not what
+    // the source holds.
+    ThoughtSourceParser parser(options.format, options.limit);
     std::string problem;
-    if (const int status = read_small_file(files, source, kSourceFile, bytes, problem); status != EX_OK) {
+    if (const int status = read_file_in_blocks(
+            files, source, kSourceFile, [&](std::string_view block) { parser.feed(block); }, problem);
+        status != EX_OK) {
         return complain(io, status, problem);
     }
-    const ParsedSource parsed = parse_thought_source(bytes, options.format, options.limit);
+    const ParsedSource parsed = parser.finish();
     if (!parsed.problems.empty()) {
         for (const SourceProblem& p : parsed.problems) {
             std::string where = printable(source);
@@ -126,6 +130,11 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
                 where.append(":").append(std::to_string(p.column));
             }
             say(io.err, "plumedat: " + where + ": " + p.message + "\n");
+        }
+        if (parsed.more_problems > 0) {
+            say(io.err, "plumedat: " + printable(source) + ": " +
+                            counted(static_cast<std::size_t>(parsed.more_problems), "more problem", "more problems") +
+                            " after these\n");
         }
         return complain(io, EX_DATAERR, "nothing written to " + printable(target));
     }

@@ -13,26 +13,6 @@ struct SourceLine {
     std::string_view text;
 };
 
-// Splits at LF, dropping the CR of a CR LF line end.
-std::vector<SourceLine> split_lines(std::string_view bytes) {
-    std::vector<SourceLine> lines;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = bytes.size();
-        }
-        std::string_view text = bytes.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-        }
-        lines.push_back({++number, text});
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool is_blank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -110,88 +90,145 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
     return out;
 }
 
-void parse_lines(const std::vector<SourceLine>& lines, bool utf8, ParsedSource& parsed) {
-    for (const SourceLine& line : lines) {
-        if (is_blank(line.text)) {
-            continue;
-        }
-        std::string thought = translate_line(line, utf8, parsed.problems);
-        parsed.thoughts.push_back(std::move(thought));
-    }
-}
-
-void add_fortune_entry(const std::vector<std::string_view>& entry_lines, int first_line, ParsedSource& parsed) {
-    std::string joined;
-    for (std::string_view text : entry_lines) {
-        const std::string_view part = trim(text);
-        if (part.empty()) {
-            continue;
-        }
-        if (!joined.empty()) {
-            joined.push_back(' ');
-        }
-        joined.append(part);
-    }
-    if (joined.empty()) {
-        return;
-    }
-    for (char& ch : joined) {
-        ch = ch == '\t' ? ' ' : ch;
-    }
-    std::vector<SourceProblem> problems;
-    std::string thought = translate_line(SourceLine{first_line, joined}, true, problems);
-    if (!problems.empty()) {
-        ++parsed.skipped;
-        return;
-    }
-    parsed.thoughts.push_back(std::move(thought));
-}
-
-void parse_fortunes(const std::vector<SourceLine>& lines, ParsedSource& parsed) {
-    std::vector<std::string_view> entry;
-    int first_line = 1;
-    for (const SourceLine& line : lines) {
-        if (line.text == "%") {
-            add_fortune_entry(entry, first_line, parsed);
-            entry.clear();
-            first_line = line.number + 1;
-        } else {
-            entry.push_back(line.text);
-        }
-    }
-    add_fortune_entry(entry, first_line, parsed);
-}
+// A joined fortune entry of more bytes than 70 characters can take is too
+// long, whatever it holds: it is not kept growing.
+constexpr std::size_t kMaxEntryBytes = kMaxThoughtLength * 4;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
+ThoughtSourceParser::ThoughtSourceParser(SourceFormat format, std::optional<std::size_t> limit)
+    : format_(format), limit_(limit) {}
+
+void ThoughtSourceParser::feed(std::string_view bytes) {
+    if (ended_) {
+        return;
+    }
+    if (format_ != SourceFormat::Utf8) {
+        if (const std::size_t end = bytes.find(kEndOfFile); end != std::string_view::npos) {
+            bytes = bytes.substr(0, end);
+            ended_ = true;
+        }
+    }
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        if (end == std::string_view::npos) {
+            line_.append(bytes);
+            return;
+        }
+        line_.append(bytes.substr(0, end));
+        bytes.remove_prefix(end + 1);
+        take_line(line_);
+        line_.clear();
+    }
+}
+
+// A line without its LF, and without the CR of a CR LF line end.
+void ThoughtSourceParser::take_line(std::string_view text) {
+    ++line_number_;
+    if (!text.empty() && text.back() == '\r') {
+        text.remove_suffix(1);
+    }
+    if (line_number_ == 1 && format_ != SourceFormat::Cp437 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    if (format_ == SourceFormat::Fortune) {
+        if (text == "%") {
+            end_entry();
+            entry_line_ = line_number_ + 1;
+        } else {
+            add_to_entry(text);
+        }
+        return;
+    }
+    if (is_blank(text)) {
+        return;
+    }
+    std::vector<SourceProblem> problems;
+    std::string thought = translate_line(SourceLine{line_number_, text}, format_ == SourceFormat::Utf8, problems);
+    add_problems(problems);
+    keep_thought(std::move(thought));
+}
+
+void ThoughtSourceParser::add_to_entry(std::string_view text) {
+    const std::string_view part = trim(text);
+    if (part.empty() || entry_too_long_) {
+        return;
+    }
+    if (!entry_.empty()) {
+        entry_.push_back(' ');
+    }
+    entry_.append(part);
+    if (entry_.size() > kMaxEntryBytes) {
+        entry_too_long_ = true;
+        entry_.clear();
+    }
+}
+
+void ThoughtSourceParser::end_entry() {
+    if (entry_too_long_) {
+        ++parsed_.skipped;
+    } else if (!entry_.empty()) {
+        for (char& ch : entry_) {
+            ch = ch == '\t' ? ' ' : ch;
+        }
+        std::vector<SourceProblem> problems;
+        std::string thought = translate_line(SourceLine{entry_line_, entry_}, true, problems);
+        if (problems.empty()) {
+            keep_thought(std::move(thought));
+        } else {
+            ++parsed_.skipped;
+        }
+    }
+    entry_.clear();
+    entry_too_long_ = false;
+}
+
+// Every sound thought is counted; those a database can take are kept.
+void ThoughtSourceParser::keep_thought(std::string thought) {
+    ++sound_;
+    if (parsed_.thoughts.size() < limit_.value_or(kMaxThoughts)) {
+        parsed_.thoughts.push_back(std::move(thought));
+    }
+}
+
+void ThoughtSourceParser::add_problems(std::vector<SourceProblem>& problems) {
+    for (SourceProblem& problem : problems) {
+        if (parsed_.problems.size() < kMaxProblemsTold) {
+            parsed_.problems.push_back(std::move(problem));
+        } else {
+            ++parsed_.more_problems;
+        }
+    }
+}
+
+ParsedSource ThoughtSourceParser::finish() {
+    if (!line_.empty()) {
+        take_line(line_);
+        line_.clear();
+    }
+    if (format_ == SourceFormat::Fortune) {
+        end_entry();
+    }
+    if (limit_ && sound_ > *limit_) {
+        parsed_.left_out = static_cast<int>(sound_ - *limit_);
+    }
+    if (!limit_ && sound_ > kMaxThoughts) {
+        std::vector<SourceProblem> too_many{{0, 0,
+                                             std::to_string(sound_) + " thoughts, a database holds at most " +
+                                                 std::to_string(kMaxThoughts) + " (--limit " +
+                                                 std::to_string(kMaxThoughts) + " keeps the first of them)"}};
+        add_problems(too_many);
+    } else if (parsed_.thoughts.empty() && parsed_.problems.empty() && parsed_.more_problems == 0) {
+        parsed_.problems.push_back({0, 0, "no thoughts to write"});
+    }
+    return std::move(parsed_);
+}
+
 ParsedSource parse_thought_source(std::string_view bytes, SourceFormat format, std::optional<std::size_t> limit) {
-    ParsedSource parsed;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (format != SourceFormat::Cp437 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
-    if (format != SourceFormat::Utf8) {
-        bytes = bytes.substr(0, bytes.find(kEndOfFile));
-    }
-    const std::vector<SourceLine> lines = split_lines(bytes);
-    if (format == SourceFormat::Fortune) {
-        parse_fortunes(lines, parsed);
-    } else {
-        parse_lines(lines, format == SourceFormat::Utf8, parsed);
-    }
-    if (limit && parsed.thoughts.size() > *limit) {
-        parsed.left_out = static_cast<int>(parsed.thoughts.size() - *limit);
-        parsed.thoughts.resize(*limit);
-    }
-    if (parsed.thoughts.size() > kMaxThoughts) {
-        parsed.problems.push_back({0, 0,
-                                   std::to_string(parsed.thoughts.size()) + " thoughts, a database holds at most " +
-                                       std::to_string(kMaxThoughts) + " (--limit " + std::to_string(kMaxThoughts) +
-                                       " keeps the first of them)"});
-    } else if (parsed.thoughts.empty() && parsed.problems.empty()) {
-        parsed.problems.push_back({0, 0, "no thoughts to write"});
-    }
-    return parsed;
+    ThoughtSourceParser parser(format, limit);
+    parser.feed(bytes);
+    return parser.finish();
 }
 
 }  // namespace plume

@@ -1,4 +1,6 @@
-// A text file of thoughts, checked whole before a database is made of it.
+// A text file of thoughts, checked whole before a database is made of it,
+// read a block at a time: what is kept is what a database holds and the
+// first problems, whatever the source's size.
 #pragma once
 
 #include <optional>
@@ -22,11 +24,15 @@ struct SourceProblem {
     std::string message;
 };
 
+// The problems told one by one; the rest are counted.
+inline constexpr std::size_t kMaxProblemsTold = 1000;
+
 struct ParsedSource {
     std::vector<std::string> thoughts;  // code page 437
     std::vector<SourceProblem> problems;
-    int skipped = 0;   // fortune entries that do not fit a record
-    int left_out = 0;  // sound thoughts after the limit
+    int more_problems = 0;  // found after the first kMaxProblemsTold
+    int skipped = 0;        // fortune entries that do not fit a record
+    int left_out = 0;       // sound thoughts after the limit
 };
 
 // A leading UTF-8 byte-order mark is skipped; in code page 437 text (and a
@@ -35,5 +41,32 @@ struct ParsedSource {
 // without one, more than a database holds is a problem.
 ParsedSource parse_thought_source(std::string_view bytes, SourceFormat format,
                                   std::optional<std::size_t> limit = std::nullopt);
+
+// The same, fed in pieces split anywhere: `feed` them in order, then
+// `finish` once.
+class ThoughtSourceParser {
+public:
+    ThoughtSourceParser(SourceFormat format, std::optional<std::size_t> limit);
+    void feed(std::string_view bytes);
+    ParsedSource finish();
+
+private:
+    void take_line(std::string_view text);
+    void add_to_entry(std::string_view text);
+    void end_entry();
+    void keep_thought(std::string thought);
+    void add_problems(std::vector<SourceProblem>& problems);
+
+    SourceFormat format_;
+    std::optional<std::size_t> limit_;
+    std::string line_;  // the line so far
+    bool ended_ = false;  // byte 26 came: the rest is no text
+    int line_number_ = 0;
+    std::size_t sound_ = 0;  // sound thoughts found, kept or not
+    std::string entry_;      // a fortune entry so far, joined
+    int entry_line_ = 1;
+    bool entry_too_long_ = false;
+    ParsedSource parsed_;
+};
 
 }  // namespace plume
