@@ -31,6 +31,7 @@ bench:
 	@cmake --build build -j $(JOBS)
 	@build/plume_bench build/plume build/fsync_floor 25
 	@build/plumeview_bench build/plumeview build/plume build/examples 25
+	@build/plumedat_bench build/plumedat examples/thoughts.txt 3
 	@build/plumecfg_bench build/plumecfg 7
 
 lint:

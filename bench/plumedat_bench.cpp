@@ -1,0 +1,75 @@
+// plumedat build's memory, measured from outside (process_runs.h): a
+// source of 64 MiB (33.5 million one-character lines, and as many fortune
+// entries) beside the example's 18 thoughts. The build streams its source,
+// so its peak is what the database takes, not what the source holds.
+//
+//   plumedat_bench PLUMEDAT_BINARY EXAMPLE_THOUGHTS [RUNS]
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "process_runs.h"
+
+namespace {
+
+constexpr std::size_t kSourceBytes = 64u << 20;  // the most plumedat reads
+constexpr double kGoalKib = 8 * 1024;            // over the small build's peak
+
+void write_repeated(const std::string& path, const std::string& unit) {
+    std::ofstream out(path, std::ios::binary);
+    std::string block;
+    while (block.size() + unit.size() <= 1 << 20) {
+        block += unit;
+    }
+    for (std::size_t written = 0; written + block.size() <= kSourceBytes; written += block.size()) {
+        out << block;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: plumedat_bench PLUMEDAT_BINARY EXAMPLE_THOUGHTS [RUNS]\n");
+        return 64;
+    }
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const std::string binary = std::filesystem::absolute(argv[1]).string();
+    const std::string example = std::filesystem::absolute(argv[2]).string();
+    char pattern[] = "/var/tmp/plumedat-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("plumedat_bench: mkdtemp");
+        return 1;
+    }
+    const std::string dir = pattern;
+    write_repeated(dir + "/lines.txt", "x\n");
+    write_repeated(dir + "/fortunes", "x\n%\n");
+    std::vector<bench::Candidate> candidates = {
+        {.label = "the example (18 lines)", .argv = {binary, "build", example, "small.dat"}, .dir = dir},
+        {.label = "64 MiB of lines, --limit 32768",
+         .argv = {binary, "build", "--limit", "32768", "lines.txt", "lines.dat"},
+         .dir = dir},
+        {.label = "64 MiB of fortunes, --limit 32768",
+         .argv = {binary, "build", "--fortune", "--limit", "32768", "fortunes", "fortunes.dat"},
+         .dir = dir},
+    };
+    bench::run_rounds(candidates, runs);
+    std::printf("plumedat build, median of %d runs:\n", runs);
+    for (const bench::Candidate& c : candidates) {
+        std::printf("%-36s wall %8.1f ms  peak memory %ld KiB\n", c.label.c_str(), bench::median_wall(c) * 1e3,
+                    bench::peak_memory(c));
+    }
+    const double small = static_cast<double>(bench::peak_memory(candidates[0]));
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        const std::string what = candidates[i].label + ": peak over the example's / 8 MiB";
+        bench::report_ratio(what.c_str(), (static_cast<double>(bench::peak_memory(candidates[i])) - small) / kGoalKib,
+                            1.0);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
