@@ -75,11 +75,10 @@ void report_line(const bench::Candidate& c, const char* against, double floor_s)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: plume_bench PLUME_BINARY FSYNC_FLOOR_BINARY [RUNS]\n");
+    int runs = 0;
+    if (!bench::read_arguments(argc, argv, 2, "plume_bench PLUME_BINARY FSYNC_FLOOR_BINARY [RUNS]", 5, runs)) {
         return 64;
     }
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const std::string binary = std::filesystem::absolute(argv[1]).string();
     const std::string floor_binary = std::filesystem::absolute(argv[2]).string();
     const bool have_fortune = access(kFortune, X_OK) == 0;
@@ -90,14 +89,11 @@ int main(int argc, char** argv) {
     // A folder in memory shows the run's own work; one on the disk adds
     // what the disk takes to make each display durable (its fsync).
     for (const char* where : {"/dev/shm", "/var/tmp"}) {
-        const std::string pattern_text = std::string(where) + "/plume-bench-XXXXXX";
-        std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
-        pattern.push_back('\0');
-        if (mkdtemp(pattern.data()) == nullptr) {
+        const std::string root = bench::make_scratch_folder(where, "plume-bench");
+        if (root.empty()) {
             std::printf("(no folder in %s)\n", where);
             continue;
         }
-        const std::string root = pattern.data();
         const std::string one = make_folder(root, 1);
         const std::string many = make_folder(root, 32768);
         std::vector<bench::Candidate> quick = {

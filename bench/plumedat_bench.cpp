@@ -34,19 +34,17 @@ void write_repeated(const std::string& path, const std::string& unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: plumedat_bench PLUMEDAT_BINARY EXAMPLE_THOUGHTS [RUNS]\n");
+    int runs = 0;
+    if (!bench::read_arguments(argc, argv, 2, "plumedat_bench PLUMEDAT_BINARY EXAMPLE_THOUGHTS [RUNS]", 3, runs)) {
         return 64;
     }
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const std::string binary = std::filesystem::absolute(argv[1]).string();
     const std::string example = std::filesystem::absolute(argv[2]).string();
-    char pattern[] = "/var/tmp/plumedat-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("plumedat_bench: mkdtemp");
+    const std::string dir = bench::make_scratch_folder("/var/tmp", "plumedat-bench");
+    if (dir.empty()) {
+        std::perror("plumedat_bench: a folder in /var/tmp");
         return 1;
     }
-    const std::string dir = pattern;
     write_repeated(dir + "/lines.txt", "x\n");
     write_repeated(dir + "/fortunes", "x\n%\n");
     std::vector<bench::Candidate> candidates = {

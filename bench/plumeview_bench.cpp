@@ -23,18 +23,17 @@ constexpr const char* kAnsifilter = "/usr/bin/ansifilter";
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: plumeview_bench PLUMEVIEW_BINARY PLUME_BINARY EXAMPLE_DIR [RUNS]\n");
+    int runs = 0;
+    if (!bench::read_arguments(argc, argv, 3, "plumeview_bench PLUMEVIEW_BINARY PLUME_BINARY EXAMPLE_DIR [RUNS]", 5,
+                               runs)) {
         return 64;
     }
-    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     const std::string binary = std::filesystem::absolute(argv[1]).string();
-    char pattern[] = "/dev/shm/plumeview-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("plumeview_bench: mkdtemp");
+    const std::string dir = bench::make_scratch_folder("/dev/shm", "plumeview-bench");
+    if (dir.empty()) {
+        std::perror("plumeview_bench: a folder in /dev/shm");
         return 1;
     }
-    const std::string dir = pattern;
     for (const char* name : {"PLUME.CFG", "PLUME.DAT"}) {
         std::filesystem::copy_file(std::filesystem::path(argv[3]) / name, std::filesystem::path(dir) / name);
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,20 @@ double seconds_now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+bool read_arguments(int argc, char** argv, int operands, const char* usage, int default_runs, int& runs) {
+    if (argc < operands + 1) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return false;
+    }
+    runs = argc > operands + 1 ? std::max(1, std::atoi(argv[operands + 1])) : default_runs;
+    return true;
+}
+
+std::string make_scratch_folder(const std::string& where, const std::string& name) {
+    std::string pattern = where + "/" + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
 }
 
 RunSample run_once(const Candidate& candidate) {

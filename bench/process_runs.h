@@ -25,6 +25,14 @@ struct Candidate {
 
 double seconds_now();
 
+// The benchmark's arguments: its usage line where there are fewer than
+// `operands`, and the runs, the operand after them (`default_runs` without).
+bool read_arguments(int argc, char** argv, int operands, const char* usage, int default_runs, int& runs);
+
+// A new folder of its own in `where` ("/dev/shm", "/var/tmp"), or "" where
+// none can be made there.
+std::string make_scratch_folder(const std::string& where, const std::string& name);
+
 // One run; a program that does not end with status 0 ends the benchmark.
 RunSample run_once(const Candidate& candidate);
 
