@@ -88,11 +88,11 @@ bool check_database(Check& check) {
         fail(check, EX_DATAERR, "PLUME.DAT: holds no complete 71-byte record");
         return false;
     }
-    std::string counted = std::to_string(std::min<std::uint64_t>(count, kMaxThoughts)) +
-                          (count == 1 ? " thought" : " thoughts");
+    std::string counted =
+        std::to_string(std::min<std::uint64_t>(count, kMaxThoughts)) + (count == 1 ? " thought" : " thoughts");
     if (count > kMaxThoughts) {
-        counted += " (of " + std::to_string(count) + " records: plume reads the first " +
-                   std::to_string(kMaxThoughts) + ")";
+        counted +=
+            " (of " + std::to_string(count) + " records: plume reads the first " + std::to_string(kMaxThoughts) + ")";
     }
     say(check, "PLUME.DAT: " + shown_path(check.p.directory, check.p.files.resolved_name(kThoughtDatabaseName)) + ", " +
                    counted);
@@ -104,7 +104,8 @@ std::string way_text(const OutputPlan& plan) {
         case OutputWay::Replace:
             return "replaced by rename";
         case OutputWay::RewriteInPlace:
-            return "rewritten in place: " + (plan.reason.empty() ? std::string("its folder allows no new file") : plan.reason);
+            return "rewritten in place: " +
+                   (plan.reason.empty() ? std::string("its folder allows no new file") : plan.reason);
         case OutputWay::WriteToDevice:
             return "written in place: a device or a FIFO";
         case OutputWay::None:

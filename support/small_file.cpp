@@ -11,7 +11,7 @@ namespace plume {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -50,7 +50,8 @@ int read_file_in_blocks(FileSystem& files, std::string_view name, const SmallFil
 int read_small_file(FileSystem& files, std::string_view name, const SmallFileKind& kind, std::string& bytes,
                     std::string& problem) {
     bytes.clear();
-    return read_file_in_blocks(files, name, kind, [&](std::string_view block) { bytes.append(block); }, problem);
+    return read_file_in_blocks(
+        files, name, kind, [&](std::string_view block) { bytes.append(block); }, problem);
 }
 
 }  // namespace plume

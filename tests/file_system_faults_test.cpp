@@ -117,6 +117,8 @@ SystemCalls watched_calls() {
         return fails("lstat") ? -1 : ::lstat(path, status);
     };
     calls.opendir = [](const char* path) { return fails("opendir") ? nullptr : ::opendir(path); };
+    // readdir_r is deprecated; readdir is safe for a stream of one thread.
+    // cppcheck-suppress readdirCalled
     calls.readdir = [](DIR* directory) { return fails("readdir") ? nullptr : ::readdir(directory); };
     calls.statvfs = [](const char* path, struct statvfs* room) {
         const int result = ::statvfs(path, room);
@@ -187,18 +189,18 @@ TEST(FileSystemFaults, ThePlanNeedsTheRoomTheWriteNeeds) {
         const char* name;
         long free_blocks;
         long free_inodes;
-        bool two_links;  // rewritten in place
         std::size_t size;
         OutputWay way;
+        bool two_links;  // rewritten in place
     };
     const Case cases[] = {
-        {"room", 100, 100, false, 1000, OutputWay::Replace},
-        {"no block", 0, 100, false, 1000, OutputWay::None},
-        {"no inode", 100, 0, false, 1000, OutputWay::None},
-        {"one block, a small file", 1, 100, false, 100, OutputWay::Replace},
-        {"in place, no inode", 100, 0, true, 1000, OutputWay::RewriteInPlace},
-        {"in place, shorter, no block", 0, 100, true, 3, OutputWay::RewriteInPlace},
-        {"in place, longer, no block", 0, 100, true, 100000, OutputWay::None},
+        {"room", 100, 100, 1000, OutputWay::Replace, false},
+        {"no block", 0, 100, 1000, OutputWay::None, false},
+        {"no inode", 100, 0, 1000, OutputWay::None, false},
+        {"one block, a small file", 1, 100, 100, OutputWay::Replace, false},
+        {"in place, no inode", 100, 0, 1000, OutputWay::RewriteInPlace, true},
+        {"in place, shorter, no block", 0, 100, 3, OutputWay::RewriteInPlace, true},
+        {"in place, longer, no block", 0, 100, 100000, OutputWay::None, true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -303,13 +305,11 @@ struct RewriteCase {
 
 TEST(FileSystemFaults, AFailedRewriteInPlacePutsTheOldBytesBack) {
     const RewriteCase cases[] = {
-        {"pwrite", EIO, false},     // nothing written
-        {"pwrite", ENOSPC, true},   // half written, then the disk is full
-        {"ftruncate", EIO, false},  // written, not cut
-        {"fallocate", ENOSPC, false},
-        {"fsync", EIO, false},  // written, maybe not on the disk
-        {"fsync", ENOSPC, false},
-        {"fsync", EINTR, false},
+        {"pwrite", EIO, false},                               // nothing written
+        {"pwrite", ENOSPC, true},                             // half written, then the disk is full
+        {"ftruncate", EIO, false},                            // written, not cut
+        {"fallocate", ENOSPC, false}, {"fsync", EIO, false},  // written, maybe not on the disk
+        {"fsync", ENOSPC, false},     {"fsync", EINTR, false},
     };
     for (const std::string& old : {std::string("old, and longer than the new bytes"), std::string("old")}) {
         for (const RewriteCase& c : cases) {

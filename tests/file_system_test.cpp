@@ -1,12 +1,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -166,13 +166,21 @@ TEST(PosixFileSystem, CharacterDeviceIsWrittenInPlace) {
 TEST(PosixFileSystem, FifoWithoutReaderFailsInsteadOfHanging) {
     ScratchDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0666), 0);
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct Closed {
+        int fd;
+        ~Closed() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    };
+    const Closed listener{::socket(AF_UNIX, SOCK_STREAM, 0)};
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string socket_path = dir.file("socket");
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     socket_path.copy(address.sun_path, socket_path.size());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::bind(listener.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     PosixFileSystem files;
     for (const char* name : {"pipe", "socket"}) {
         int error = 0;
@@ -182,11 +190,9 @@ TEST(PosixFileSystem, FifoWithoutReaderFailsInsteadOfHanging) {
         EXPECT_EQ(plan.way, OutputWay::None) << name;
         EXPECT_EQ(plan.error, ENXIO) << name;
     }
-    const int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    const Closed reader{::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK)};
+    ASSERT_GE(reader.fd, 0);
     EXPECT_EQ(files.plan_output(dir.file("pipe"), 10).way, OutputWay::WriteToDevice);
-    ::close(reader);
-    ::close(listener);
 }
 
 TEST(PosixFileSystem, CreationFailures) {
@@ -255,19 +261,24 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     constexpr gid_t kOtherGroup = 100;  // a group nobody is not in
     struct Case {
         const char* name;
+        std::string plume_says;  // "": replaced by rename
         mode_t mode;
         gid_t group;
+        int plumeview_error;  // 0: replaced by rename
         bool second_link;
-        std::string plume_says;  // "": replaced by rename
-        int plumeview_error;     // 0: replaced by rename
     };
-    const std::string other_group = ::getgrgid(kOtherGroup) != nullptr ? ::getgrgid(kOtherGroup)->gr_name : "100";
+    group entry{};
+    group* found = nullptr;
+    char buffer[1024];
+    const std::string other_group =
+        ::getgrgid_r(kOtherGroup, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr ? found->gr_name
+                                                                                                  : "100";
     const Case cases[] = {
-        {"read through another group", 0640, kOtherGroup, false, "keeps its group " + other_group,
-         kErrorWouldLoseGroup},
-        {"another group, no more than others", 0644, kOtherGroup, false, "", 0},
-        {"nobody's own group", 0640, kNobody, false, "", 0},
-        {"two names", 0644, kNobody, true, "keeps its 2 links", kErrorWouldDropLinks},
+        {"read through another group", "keeps its group " + other_group, 0640, kOtherGroup, kErrorWouldLoseGroup,
+         false},
+        {"another group, no more than others", "", 0644, kOtherGroup, 0, false},
+        {"nobody's own group", "", 0640, kNobody, 0, false},
+        {"two names", "keeps its 2 links", 0644, kNobody, kErrorWouldDropLinks, true},
     };
     for (const Case& c : cases) {
         for (const WriteWays ways : {WriteWays::WholeOrInPlace, WriteWays::WholeOnly}) {

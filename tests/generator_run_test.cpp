@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "generator/generator_run.h"
-#include "generator/thought_database.h"
 #include "generator/random_generator.h"
+#include "generator/thought_database.h"
 #include "platform/memory/memory_clock.h"
 #include "platform/memory/memory_console.h"
 #include "platform/memory/memory_file_system.h"

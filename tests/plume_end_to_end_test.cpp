@@ -10,8 +10,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "plume_process.h"
@@ -166,6 +166,7 @@ PipeEnd run_into_closed_pipe(const std::vector<std::string>& arguments, const st
             ::_exit(127);
         }
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }

@@ -54,10 +54,8 @@ TEST(ThoughtSource, EveryProblemIsReportedWithLineAndColumn) {
         const char* utf8;
         const char* message;
     } acting[] = {
-        {"\xC2\x9B", "U+009B is not in code page 437"},
-        {"\xE2\x80\xAE", "U+202E is not in code page 437"},
-        {"\xE2\x80\xA8", "U+2028 is not in code page 437"},
-        {"\xE2\x81\xA6", "U+2066 is not in code page 437"},
+        {"\xC2\x9B", "U+009B is not in code page 437"},     {"\xE2\x80\xAE", "U+202E is not in code page 437"},
+        {"\xE2\x80\xA8", "U+2028 is not in code page 437"}, {"\xE2\x81\xA6", "U+2066 is not in code page 437"},
         {"\xE2\x80\x8B", "U+200B is not in code page 437"},
     };
     for (const auto& c : acting) {
@@ -144,10 +142,13 @@ TEST(ThoughtSource, SplitAnywhereItReadsAsWhole) {
         std::optional<std::size_t> limit;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBFOne\r\nCaf\xC3\xA9 na\xC3\xAFve\n\n" + std::string(75, 'x') + "\nbad \xFF\n", SourceFormat::Utf8, {}},
+        {"\xEF\xBB\xBFOne\r\nCaf\xC3\xA9 na\xC3\xAFve\n\n" + std::string(75, 'x') + "\nbad \xFF\n",
+         SourceFormat::Utf8,
+         {}},
         {"one\r\ntwo\r\n\x1a\x1a junk\r\nmore\n", SourceFormat::Cp437, {}},
         {"\xEF\xBB\xBF first\n  entry\n%\n" + std::string(400, 'l') + "\n%\n\tlast\x1a\n%\nnot read\n",
-         SourceFormat::Fortune, {}},
+         SourceFormat::Fortune,
+         {}},
         {"a\nb\nc\nd\n", SourceFormat::Utf8, 2},
     };
     for (const Case& c : cases) {

@@ -105,7 +105,7 @@ bool sticky_folder_refuses_rename(const SystemCalls& calls, const std::string& p
 
 // The group's name, or its number where it has none.
 std::string group_name(gid_t gid) {
-    group entry {};
+    group entry{};
     group* found = nullptr;
     char buffer[1024];
     if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
@@ -375,13 +375,11 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         return OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
     };
     if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : in_place(kNoNewFileReason);
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile} : in_place(kNoNewFileReason);
     }
     if (target.exists) {
         if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
-            return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error}
-                              : in_place(loss.reason);
+            return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error} : in_place(loss.reason);
         }
     }
     const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
@@ -389,8 +387,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         return {.way = OutputWay::None, .error = rule.error};
     }
     if (rule.in_place) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : in_place(rule.reason);
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile} : in_place(rule.reason);
     }
     if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
         // A replacement holds the whole new file beside the old one.
@@ -402,8 +399,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     // As create_output does: a folder that allows no new file leaves the
     // target itself, where there is one.
     if ((errno == EACCES || errno == EPERM) && target.exists) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : in_place(kNoNewFileReason);
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile} : in_place(kNoNewFileReason);
     }
     return {.way = OutputWay::None, .error = errno};
 }

@@ -34,8 +34,7 @@ enum class WriteWays { WholeOrInPlace, WholeOnly };
 class PosixFileSystem final : public FileSystem {
 public:
     explicit PosixFileSystem(NameMatching matching = NameMatching::IgnoringCase,
-                             const SystemCalls& calls = real_system_calls(),
-                             WriteWays ways = WriteWays::WholeOrInPlace)
+                             const SystemCalls& calls = real_system_calls(), WriteWays ways = WriteWays::WholeOrInPlace)
         : matching_(matching), calls_(calls), ways_(ways) {}
     bool exists(std::string_view name, int& error) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;

@@ -83,7 +83,8 @@ void remove_stale_temporaries(const SystemCalls& calls, const std::string& path)
         calls.closedir(dir);
     }
     for (const std::string& name : stale) {
-        FileDescriptor fd(calls, calls.open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+        FileDescriptor fd(calls,
+                          calls.open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
         struct stat held {};
         struct stat named {};
         // Still the file that was locked, under the name it was found by.

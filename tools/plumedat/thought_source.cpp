@@ -129,7 +129,8 @@ void ThoughtSourceParser::take_line(std::string_view text) {
     if (!text.empty() && text.back() == '\r') {
         text.remove_suffix(1);
     }
-    if (line_number_ == 1 && format_ != SourceFormat::Cp437 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    if (line_number_ == 1 && format_ != SourceFormat::Cp437 &&
+        text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
     if (format_ == SourceFormat::Fortune) {

@@ -59,7 +59,7 @@ private:
 
     SourceFormat format_;
     std::optional<std::size_t> limit_;
-    std::string line_;  // the line so far
+    std::string line_;    // the line so far
     bool ended_ = false;  // byte 26 came: the rest is no text
     int line_number_ = 0;
     std::size_t sound_ = 0;  // sound thoughts found, kept or not
