@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +139,41 @@ TEST(PlumeEndToEnd, ADisplayWithTwoNamesIsRewrittenInPlace) {
     ASSERT_EQ(run_plume(dir).exit_code, 0);
     EXPECT_NE(read_file_bytes(dir.file("node2.asc")), "old");
     EXPECT_EQ(read_file_bytes(dir.file("node2.asc")), read_file_bytes(dir.file("plume.asc")));
+}
+
+// On a file system with no room, or no inode, left (a tmpfs of its own, in
+// a mount namespace of the test's), --check says what the run then meets.
+TEST(PlumeEndToEnd, CheckSeesAFullFileSystem) {
+    if (::geteuid() != 0 || command_output("unshare -m true 2>/dev/null && echo yes") != "yes\n") {
+        GTEST_SKIP() << "a tmpfs of the test's own needs root's mount namespace";
+    }
+    struct Case {
+        const char* name;
+        const char* mount_options;
+        const char* fill;  // what takes the room, in the mounted folder
+    };
+    const Case cases[] = {
+        {"no room", "size=64k,nr_inodes=64", "head -c 1048576 /dev/zero > filler 2>/dev/null"},
+        {"no inode", "size=1m,nr_inodes=8", "for i in 1 2 3 4 5 6 7 8 9; do touch f\\$i 2>/dev/null; done"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
+        ASSERT_EQ(::mkdir(dir.file("full").c_str(), 0755), 0);
+        const std::string script = "cd '" + dir.path() + "' && mount -t tmpfs -o " + c.mount_options +
+                                   " plume-test full && cp PLUME.CFG PLUME.DAT full/ && cd full && " + c.fill + "; " +
+                                   PLUME_BINARY + " --check > ../check.txt; echo \\$? > ../check.rc; " + PLUME_BINARY +
+                                   " < /dev/null > /dev/null 2> ../run.err; echo \\$? > ../run.rc";
+        ASSERT_EQ(std::system(("unshare -m sh -c \"" + script + "\"").c_str()), 0) << c.name;
+        EXPECT_EQ(read_file_bytes(dir.file("check.rc")), "73\n")
+            << c.name << ": " << read_file_bytes(dir.file("check.txt"));
+        EXPECT_NE(read_file_bytes(dir.file("check.txt")).find("not written: No space left on device"),
+                  std::string::npos)
+            << c.name << ": " << read_file_bytes(dir.file("check.txt"));
+        // And the run, which --check spoke for, could not write them.
+        EXPECT_NE(read_file_bytes(dir.file("run.err")).find("No space left on device"), std::string::npos)
+            << c.name << ": " << read_file_bytes(dir.file("run.err"));
+    }
 }
 
 struct PipeEnd {
