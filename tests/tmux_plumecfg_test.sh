@@ -185,19 +185,32 @@ for lang in en_US.ISO-8859-1 C; do
     check "$lang: no byte beyond ASCII sent" test "$(LC_ALL=C tr -d '\000-\177' < "$work/raw-$lang" | wc -c)" -eq 0
 done
 
-# The cursor shapes: insert mode's block reaches the terminal while the
-# program runs, in order with the screen, on a terminal type whose terminfo
-# can set shapes; the overwrite cursor, the PC's underline, is the
-# terminal's own shape (Se), so a session that never edits sends no shape
-# at all, and every end after a block, a signal too, gives the own shape back.
-terminfo="$work/terminfo"
-mkdir -p "$terminfo"
-printf 'xterm-shapes|xterm with cursor shapes,\n\tSs=\\E[%%p1%%d q, Se=\\E[0 q, use=xterm-256color,\n' > "$work/shapes.src"
-tic -x -o "$terminfo" "$work/shapes.src"
-shapes_session() {  # raw output file, keys...
-    local raw=$1
-    shift
-    new_server "cd '$work/menu' && TERMINFO='$terminfo' TERM=xterm-shapes sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; echo \"EXIT=\$?\"; sleep 60"
+offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
+# The first frame: the cursor stays hidden while it is painted, and a
+# terminal without bce is not sent a blank screen that the frame then paints
+# over (that was 2,000 blanks more, 8,201 bytes on screen against 6,061).
+for type in xterm-256color screen; do
+    : > "$work/first.raw"
+    new_server "sleep 0.5; cd '$work/menu' && TERM=$type '$plumecfg'; sleep 60"
+    tmux_ pipe-pane -o -t 0 "cat >> '$work/first.raw'"
+    wait_for "Esc=Exit Edit the configuration" 5 || true
+    sleep 0.2
+    status_at=$(offset "$work/first.raw" "Edit the configuration for Plumewhistler" || true)
+    check "$type first frame: painted" test -n "$status_at"
+    check "$type first frame: the cursor not shown before it is whole" test -z "$(head -c "${status_at:-0}" "$work/first.raw" | grep -aF $'\e[?25h' || true)"
+    check "$type first frame: under 6,500 bytes" test "${status_at:-99999}" -lt 6500
+done
+
+# The cursor shapes: insert mode's block and overwrite mode's underline
+# reach the terminal through its Ss, in order with the screen, so that the
+# two modes look different; where the cursor stays hidden no shape is sent
+# at all, every end after a shape (a signal too) gives the terminal its own
+# back (Se), and a terminal without Ss (screen) gets neither.
+shapes_session() {  # TERM, raw output file, keys...
+    local type=$1 raw=$2
+    shift 2
+    : > "$raw"
+    new_server "cd '$work/menu' && TERM=$type sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; echo \"EXIT=\$?\"; sleep 60"
     wait_for "Esc=Exit" 5
     tmux_ pipe-pane -o -t 0 "cat >> '$raw'"
     local key
@@ -205,27 +218,35 @@ shapes_session() {  # raw output file, keys...
         keys "$key"
     done
 }
-offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
-shapes_session "$work/raw" Enter Enter IC Escape Escape Escape
-check "shapes: ended" wait_for "EXIT=0" 5
+last_offset() { grep -obaF -- "$2" "$1" | tail -n 1 | cut -d: -f1; }
+for type in xterm-256color tmux-256color; do
+    shapes_session $type "$work/raw" Enter Enter IC Escape Escape Escape
+    check "$type shapes: ended" wait_for "EXIT=0" 5
+    sleep 0.2
+    own_shape=$(infocmp -1 -x $type | sed -n 's/^\tSe=\\E\(.*\),$/\1/p')
+    leave=$(offset "$work/raw" $'\e[?1049l' || true)
+    insert=$(offset "$work/raw" $'\e[2 q' || true)
+    overwrite=$(offset "$work/raw" $'\e[4 q' || true)
+    own=$(last_offset "$work/raw" $'\e'"$own_shape" || true)
+    check "$type shapes: the insert block first" test -n "$insert" -a -n "$leave" -a "${insert:-0}" -lt "${leave:-0}"
+    check "$type shapes: the overwrite underline after Ins" test -n "$overwrite" -a "${overwrite:-0}" -gt "${insert:-0}"
+    check "$type shapes: the terminal's own shape last, before the screen is left" test -n "$own" -a "${own:-0}" -gt "${overwrite:-0}" -a "${own:-0}" -lt "${leave:-0}"
+done
+shapes_session screen "$work/raw-screen" Enter Enter IC Escape Escape Escape
+check "screen shapes: ended" wait_for "EXIT=0" 5
 sleep 0.2
-leave=$(offset "$work/raw" $'\e[?1049l' || true)
-insert=$(offset "$work/raw" $'\e[2 q' || true)
-own=$(offset "$work/raw" $'\e[0 q' || true)
-check "shapes: the insert block before the screen is left" test -n "$insert" -a -n "$leave" -a "${insert:-0}" -lt "${leave:-0}"
-check "shapes: the terminal's own shape after Ins, before the screen is left" test -n "$own" -a "${own:-0}" -gt "${insert:-0}" -a "${own:-0}" -lt "${leave:-0}"
-check "shapes: no fixed underline shape is ever sent" test -z "$(offset "$work/raw" $'\e[4 q' || true)"
-shapes_session "$work/raw-menu" Down Up Enter Escape Escape
-check "shapes: a session without an edit ended" wait_for "EXIT=0" 5
+check "screen shapes: no shape where the terminal has no Ss" test -z "$(grep -aoE $'\e\\[[0-9]* q' "$work/raw-screen" || true)"
+shapes_session xterm-256color "$work/raw-menu" Down Up Down Up Escape
+check "shapes: a session in the menus ended" wait_for "EXIT=0" 5
 sleep 0.2
-check "shapes: a session without an edit sends no shape" test -z "$(grep -aoE $'\e\\[[0-9]* q' "$work/raw-menu" || true)"
-shapes_session "$work/raw-signal" Enter Enter
+check "shapes: the menus, whose cursor is hidden, send no shape" test -z "$(grep -aoE $'\e\\[[0-9]* q' "$work/raw-menu" || true)"
+shapes_session xterm-256color "$work/raw-signal" Enter Enter IC
 kill -TERM "$(cat "$work/pid")"
 check "shapes: SIGTERM in the editor ends the program" wait_for "EXIT=143" 5
 sleep 0.2
-insert=$(offset "$work/raw-signal" $'\e[2 q' || true)
-own=$(offset "$work/raw-signal" $'\e[0 q' || true)
-check "shapes: SIGTERM gives the terminal its own shape back" test -n "$own" -a -n "$insert" -a "${own:-0}" -gt "${insert:-0}"
+overwrite=$(offset "$work/raw-signal" $'\e[4 q' || true)
+own=$(last_offset "$work/raw-signal" $'\e[2 q' || true)
+check "shapes: SIGTERM gives the terminal its own shape back" test -n "$own" -a -n "$overwrite" -a "${own:-0}" -gt "${overwrite:-0}"
 
 # Stopped by a signal (a crash one too), the terminal comes back as it
 # was and the shell learns the real cause.

@@ -31,7 +31,10 @@ namespace {
 
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
-constexpr int kSteadyBlock = 2;  // the insert cursor's shape (DECSCUSR)
+// The cursor's shapes (DECSCUSR, through Ss): the line editor's insert mode
+// a block, overwrite mode the PC's underline.
+constexpr int kSteadyBlock = 2;
+constexpr int kSteadyUnderline = 4;
 
 // Straight to the terminal; a terminal that has gone is found by the
 // keyboard's read, so a failed write needs no answer here.
@@ -146,7 +149,7 @@ bool CursesTerminal::open(std::string& problem) {
                terminfo_.screen_leave;
     arm_restore();
     open_ = true;
-    enter_screen();
+    enter_screen(true);
     return true;
 }
 
@@ -154,7 +157,11 @@ void CursesTerminal::close() {
     if (!open_) {
         return;
     }
+    // The last frame's cursor is the terminal's again at once: no shape
+    // is sent for it.
+    leaving_ = true;
     present();
+    leaving_ = false;
     leave_screen();
     disarm_signal_restore();
     if (signal_fd_ >= 0) {
@@ -166,9 +173,9 @@ void CursesTerminal::close() {
 }
 
 // What a signal that ends the program sends: the terminal's own shape
-// too, once the insert cursor has been sent.
+// too, once a shape has been sent.
 void CursesTerminal::arm_restore() {
-    const std::string bytes = block_shape_shown_ ? restore_ + terminfo_.shape_reset : restore_;
+    const std::string bytes = shape_shown_ != 0 ? restore_ + terminfo_.shape_reset : restore_;
     arm_signal_restore(SignalRestore{
         .output_fd = STDOUT_FILENO,
         .bytes = bytes,
@@ -177,7 +184,7 @@ void CursesTerminal::arm_restore() {
     });
 }
 
-void CursesTerminal::enter_screen() {
+void CursesTerminal::enter_screen(bool first) {
     const termios mode = screen_mode(saved_mode_);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     std::string out = terminfo_.screen_enter + terminfo_.cursor_hide;
@@ -187,7 +194,12 @@ void CursesTerminal::enter_screen() {
     send(out);
     pen_ = TerminalPen{};
     cursor_ = CursorLook::Hidden;
-    handle_resize();
+    // Before the program's first frame the model is the PC's blank screen:
+    // painted now where an erase paints it, which leaves the frame only its
+    // changes; elsewhere (colours without bce) it would be 2,000 blanks that
+    // the frame paints over, so the frame paints every cell then. Either
+    // way the cursor stays hidden until the program shows one.
+    handle_resize(!first || erases_to(terminfo_, glyph_for(screen_.cells[0])), !first);
 }
 
 // The terminal as it was, the cursor on its last row; the model and what
@@ -195,9 +207,9 @@ void CursesTerminal::enter_screen() {
 void CursesTerminal::leave_screen() {
     std::string out;
     reset_pen(out, terminfo_, pen_);
-    if (block_shape_shown_) {
+    if (shape_shown_ != 0) {
         out += terminfo_.shape_reset;  // the terminal's own shape, once
-        block_shape_shown_ = false;
+        shape_shown_ = 0;
         arm_restore();
     }
     if (cursor_ == CursorLook::Hidden) {
@@ -225,7 +237,7 @@ void CursesTerminal::suspend() {
     sigset_t pending;
     ::sigpending(&pending);
     if (sigismember(&pending, SIGCONT) != 1) {
-        enter_screen();
+        enter_screen(false);
     }
 }
 
@@ -256,9 +268,9 @@ void CursesTerminal::present_cursor(std::string& out) {
         return;
     }
     move_pen(out, terminfo_, pen_, screen_.cursor_column, screen_.cursor_row);
-    // A cursor of more than two scan lines is the block of insert mode;
-    // the underline of the PC's normal cursor is the terminal's own shape,
-    // which is left as the user set it.
+    // A cursor of more than two scan lines is the block of insert mode, the
+    // PC's normal cursor the underline of overwrite mode: two shapes, so
+    // that the modes look different whatever the terminal's own shape is.
     const bool block = screen_.cursor_end - screen_.cursor_start >= 2;
     const bool can_shape = !terminfo_.shape_set.empty() && !terminfo_.shape_reset.empty();
     const CursorLook wanted =
@@ -267,16 +279,17 @@ void CursesTerminal::present_cursor(std::string& out) {
         out += wanted == CursorLook::Strong ? terminfo_.cursor_strong : terminfo_.cursor_show;
         cursor_ = wanted;
     }
-    if (can_shape && block != block_shape_shown_) {
-        out += block ? with_parameters(terminfo_.shape_set, kSteadyBlock) : terminfo_.shape_reset;
-        block_shape_shown_ = block;
+    const int shape = block ? kSteadyBlock : kSteadyUnderline;
+    if (can_shape && !leaving_ && shape != shape_shown_) {
+        out += with_parameters(terminfo_.shape_set, shape);
+        shape_shown_ = shape;
         arm_restore();
     }
 }
 
 // The changed cells and the cursor; the glyphs are worked out only when a
 // cell has changed, since this runs before every read of a key.
-void CursesTerminal::paint_changes(std::string& out) {
+void CursesTerminal::paint_changes(std::string& out, bool cursor) {
     std::array<bool, kScreenCells> changed{};
     bool any_changed = false;
     for (std::size_t index = 0; index < kScreenCells; ++index) {
@@ -292,7 +305,9 @@ void CursesTerminal::paint_changes(std::string& out) {
         paint_screen(out, terminfo_, size_, pen_, glyphs, changed);
         shown_ = screen_.cells;
     }
-    present_cursor(out);
+    if (cursor) {
+        present_cursor(out);
+    }
 }
 
 void CursesTerminal::present() {
@@ -306,7 +321,7 @@ void CursesTerminal::present() {
 
 // The whole screen drawn anew at the terminal's size, or the notice that
 // it is too small.
-void CursesTerminal::handle_resize() {
+void CursesTerminal::handle_resize(bool paint, bool cursor) {
     terminal_size(size_);
     too_small_ = size_.width < kNeededColumns || size_.height < kNeededRows;
     std::string out;
@@ -326,7 +341,9 @@ void CursesTerminal::handle_resize() {
         }
     } else {
         redraw_all_ = true;
-        paint_changes(out);
+        if (paint) {
+            paint_changes(out, cursor);
+        }
     }
     send(out);
 }
@@ -338,7 +355,7 @@ void CursesTerminal::take_signals() {
         if (info.ssi_signo == SIGTSTP) {
             suspend();
         } else if (info.ssi_signo == SIGCONT) {
-            enter_screen();  // the shell may have changed the modes meanwhile
+            enter_screen(false);  // the shell may have changed the modes meanwhile
             redraw = false;
         } else {
             redraw = true;

@@ -56,11 +56,15 @@ private:
     void take_keys(std::vector<DecodedKey>& keys);
     void take_input(bool wait);
     void take_signals();
-    void enter_screen();
+    // `first`: before the program's first frame (see the .cpp); else after a
+    // stop, with the model painted at once.
+    void enter_screen(bool first);
     void leave_screen();
     void suspend();
-    void handle_resize();
-    void paint_changes(std::string& out);
+    // `paint`: the model now, else whole at the next present; `cursor`: the
+    // model's cursor too.
+    void handle_resize(bool paint = true, bool cursor = true);
+    void paint_changes(std::string& out, bool cursor = true);
     PaintedGlyph glyph_for(Cell cell) const;
     void present_cursor(std::string& out);
     void arm_restore();
@@ -76,7 +80,8 @@ private:
     TerminalPen pen_;
     bool utf8_ = true;  // the locale's encoding, as the terminal's
     CursorLook cursor_ = CursorLook::Hidden;
-    bool block_shape_shown_ = false;  // the insert cursor sent; else the terminal's own shape
+    int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
+    bool leaving_ = false;  // painting the last frame before the screen is left
     std::string restore_;             // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};
     std::array<std::uint8_t, 256> input_{};  // read, not yet decoded

@@ -148,6 +148,10 @@ void write_gap(std::string& out, const Terminfo& terminfo, TerminalPen& pen, std
 
 }  // namespace
 
+bool erases_to(const Terminfo& terminfo, const PaintedGlyph& glyph) {
+    return can_erase(terminfo, glyph, terminfo.erase_below);
+}
+
 PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes) {
     PaintedGlyph glyph{.look = look, .line_drawing = line_drawing};
     glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), PaintedGlyph::kMaxBytes));

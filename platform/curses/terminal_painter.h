@@ -56,6 +56,9 @@ void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size,
                   std::span<const PaintedGlyph> glyphs, std::span<const bool> changed);
 
 // The cursor to (column, row), by the shortest way the terminal has.
+// Whether a screen of this one glyph costs no more than an erase of it.
+bool erases_to(const Terminfo& terminfo, const PaintedGlyph& glyph);
+
 void move_pen(std::string& out, const Terminfo& terminfo, TerminalPen& pen, int column, int row);
 
 // Attributes and colours back to the terminal's own, the line-drawing set
