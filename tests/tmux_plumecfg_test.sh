@@ -75,6 +75,23 @@ tmux_ pipe-pane -t 0
 sleep 0.2
 check "one Down: at most 140 bytes" test "$(wc -c < "$work/down.raw")" -le 140
 check "one Down: the status text is the last thing sent" test "$(tail -c 23 "$work/down.raw")" = "makers of Plumewhistler"
+# Ten Downs in one write (a key held down, keys together over a slow link)
+# are taken before the screen is painted: the bytes of two Downs at most,
+# and the screen of ten single Downs.
+tmux_ pipe-pane -t 0 -O "cat > '$work/ten.raw'"
+tmux_ send-keys -t 0 Down Down Down Down Down Down Down Down Down Down
+sleep 1
+tmux_ pipe-pane -t 0
+ten_batched=$(screen_text)
+check "ten Downs at once: at most the bytes of two" test "$(wc -c < "$work/ten.raw")" -le $((2 * $(wc -c < "$work/down.raw")))
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    keys Up
+done
+check "ten single Ups: back where the ten Downs began" row_has 25 "Esc=Exit Show the version"
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    keys Down
+done
+check "ten Downs at once: the screen of ten single ones" test "$ten_batched" = "$(screen_text)"
 
 # Keys a real terminal sends that the PC keyboard had no Esc for: Alt with
 # a key and keypad keys never end the program, and a Down whose bytes come

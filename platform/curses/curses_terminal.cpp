@@ -34,6 +34,8 @@ constexpr int kNeededRows = 25;
 // The cursor's shapes (DECSCUSR, through Ss): the line editor's insert mode
 // a block, overwrite mode the PC's underline.
 constexpr int kSteadyBlock = 2;
+// How far the screen may fall behind keys that are already typed.
+constexpr std::chrono::milliseconds kMaxScreenLag{100};
 constexpr int kSteadyUnderline = 4;
 
 // Straight to the terminal; a terminal that has gone is found by the
@@ -317,6 +319,7 @@ void CursesTerminal::present() {
     std::string out;
     paint_changes(out);
     send(out);
+    last_present_ = std::chrono::steady_clock::now();
 }
 
 // The whole screen drawn anew at the terminal's size, or the notice that
@@ -451,16 +454,25 @@ void CursesTerminal::take_input(bool wait) {
     }
 }
 
-bool CursesTerminal::key_pressed() {
-    present();
+// Keys already typed (a key held down, keys that came together over a slow
+// link) are taken before the screen is painted: one frame for them all,
+// but the screen never more than kMaxScreenLagMs behind the keys.
+void CursesTerminal::present_unless_keys_wait() {
     if (pending_.empty() && open_) {
         take_input(false);
     }
+    if (pending_.empty() || std::chrono::steady_clock::now() - last_present_ >= kMaxScreenLag) {
+        present();
+    }
+}
+
+bool CursesTerminal::key_pressed() {
+    present_unless_keys_wait();
     return !pending_.empty();
 }
 
 std::uint8_t CursesTerminal::read_code() {
-    present();
+    present_unless_keys_wait();
     while (pending_.empty() && open_ && !input_lost_) {
         take_input(true);
     }

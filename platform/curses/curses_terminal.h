@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ private:
     void take_keys(std::vector<DecodedKey>& keys);
     void take_input(bool wait);
     void take_signals();
+    void present_unless_keys_wait();
     // `first`: before the program's first frame (see the .cpp); else after a
     // stop, with the model painted at once.
     void enter_screen(bool first);
@@ -82,6 +84,7 @@ private:
     CursorLook cursor_ = CursorLook::Hidden;
     int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
     bool leaving_ = false;  // painting the last frame before the screen is left
+    std::chrono::steady_clock::time_point last_present_{};
     std::string restore_;             // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};
     std::array<std::uint8_t, 256> input_{};  // read, not yet decoded
