@@ -60,6 +60,12 @@ for type in default xterm-256color xterm xterm-mono vt100 vt220 linux screen rxv
     fi
     check "TERM=$type: the same screen" test "$(screen_text)" = "$reference"
     if [ "$type" = vt100 ]; then
+        # It cannot hide the cursor: parked at the end of the last row.
+        keys Down
+        check "TERM=vt100: the cursor parked after a Down" test "$(tmux_ display -p -t 0 '#{cursor_x},#{cursor_y}')" = "79,24"
+        keys Up
+    fi
+    if [ "$type" = vt100 ]; then
         check "TERM=vt100: the chosen item in reverse" grep -qE "${esc}\[[0-9;]*7m[^ ]*Edit Configuration" <<< "$(screen_colors | sed -n 12p)"
     fi
 done

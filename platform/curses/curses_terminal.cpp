@@ -267,6 +267,12 @@ void CursesTerminal::present_cursor(std::string& out) {
             out += terminfo_.cursor_hide;
             cursor_ = CursorLook::Hidden;
         }
+        // A terminal that cannot hide it (vt100, xterm-mono) has it parked
+        // where it says least: at the end of the last row, not after
+        // whatever glyph changed last.
+        if (terminfo_.cursor_hide.empty()) {
+            move_pen(out, terminfo_, pen_, kScreenColumns, kScreenRows);
+        }
         return;
     }
     move_pen(out, terminfo_, pen_, screen_.cursor_column, screen_.cursor_row);
