@@ -82,10 +82,10 @@ private:
     TerminalPen pen_;
     bool utf8_ = true;  // the locale's encoding, as the terminal's
     CursorLook cursor_ = CursorLook::Hidden;
-    int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
+    int shape_shown_ = 0;   // the shape last sent (DECSCUSR); 0: the terminal's own
     bool leaving_ = false;  // painting the last frame before the screen is left
     std::chrono::steady_clock::time_point last_present_{};
-    std::string restore_;             // what gives the terminal back on a signal
+    std::string restore_;  // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};
     std::array<std::uint8_t, 256> input_{};  // read, not yet decoded
     std::size_t input_start_ = 0;
