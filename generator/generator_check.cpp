@@ -41,16 +41,28 @@ std::string label_of(std::string_view field_label) {
     return trim_trailing_blanks(Text(field_label)).to_string();
 }
 
+// A file that a run looks for: false after saying that it is not there
+// (66), or why looking failed (74).
+bool check_found(Check& check, std::string_view name, std::string_view label) {
+    int error = 0;
+    if (file_exists(check.p.files, name, error)) {
+        return true;
+    }
+    if (error != 0) {
+        fail(check, EX_IOERR, std::string(label) + ": cannot look it up: " + error_text(error));
+    } else {
+        fail(check, EX_NOINPUT, std::string(label) + ": not found in " + printable(check.p.directory));
+    }
+    return false;
+}
+
 // Step 2 of a run: PLUME.CFG.
 bool check_configuration(Check& check, GeneratorConfig& config) {
     const std::string_view name = kGeneratorReading.file_name;
-    int error = 0;
-    if (!file_exists(check.p.files, name, error)) {
-        fail(check, error != 0 ? EX_IOERR : EX_NOINPUT,
-             error != 0 ? "PLUME.CFG: cannot look it up: " + error_text(error)
-                        : "PLUME.CFG: not found in " + printable(check.p.directory));
+    if (!check_found(check, name, "PLUME.CFG")) {
         return false;
     }
+    int error = 0;
     const std::unique_ptr<InputFile> file = check.p.files.open_input(name, error);
     if (!file) {
         fail(check, EX_NOINPUT, "PLUME.CFG: cannot open: " + error_text(error));
@@ -67,13 +79,10 @@ bool check_configuration(Check& check, GeneratorConfig& config) {
 
 // Step 3 of a run: PLUME.DAT, without a pick.
 bool check_database(Check& check) {
-    int error = 0;
-    if (!file_exists(check.p.files, kThoughtDatabaseName, error)) {
-        fail(check, error != 0 ? EX_IOERR : EX_NOINPUT,
-             error != 0 ? "PLUME.DAT: cannot look it up: " + error_text(error)
-                        : "PLUME.DAT: not found in " + printable(check.p.directory));
+    if (!check_found(check, kThoughtDatabaseName, "PLUME.DAT")) {
         return false;
     }
+    int error = 0;
     ThoughtDatabase database;
     if (!open_thought_database(check.p.files, database, error)) {
         fail(check, EX_NOINPUT, "PLUME.DAT: cannot open: " + error_text(error));

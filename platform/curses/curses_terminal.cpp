@@ -34,9 +34,9 @@ constexpr int kNeededRows = 25;
 // The cursor's shapes (DECSCUSR, through Ss): the line editor's insert mode
 // a block, overwrite mode the PC's underline.
 constexpr int kSteadyBlock = 2;
+constexpr int kSteadyUnderline = 4;
 // How far the screen may fall behind keys that are already typed.
 constexpr std::chrono::milliseconds kMaxScreenLag{100};
-constexpr int kSteadyUnderline = 4;
 
 // Straight to the terminal; a terminal that has gone is found by the
 // keyboard's read, so a failed write needs no answer here.
@@ -159,11 +159,13 @@ void CursesTerminal::close() {
     if (!open_) {
         return;
     }
-    // The last frame's cursor is the terminal's again at once: no shape
-    // is sent for it.
-    leaving_ = true;
-    present();
-    leaving_ = false;
+    // The last frame's cells; its cursor is the terminal's again at once,
+    // so neither a shape nor a place is sent for it.
+    if (!too_small_) {
+        std::string out;
+        paint_changes(out, false);
+        send(out);
+    }
     leave_screen();
     disarm_signal_restore();
     if (signal_fd_ >= 0) {
@@ -288,7 +290,7 @@ void CursesTerminal::present_cursor(std::string& out) {
         cursor_ = wanted;
     }
     const int shape = block ? kSteadyBlock : kSteadyUnderline;
-    if (can_shape && !leaving_ && shape != shape_shown_) {
+    if (can_shape && shape != shape_shown_) {
         out += with_parameters(terminfo_.shape_set, shape);
         shape_shown_ = shape;
         arm_restore();
@@ -462,7 +464,7 @@ void CursesTerminal::take_input(bool wait) {
 
 // Keys already typed (a key held down, keys that came together over a slow
 // link) are taken before the screen is painted: one frame for them all,
-// but the screen never more than kMaxScreenLagMs behind the keys.
+// but the screen never more than kMaxScreenLag behind the keys.
 void CursesTerminal::present_unless_keys_wait() {
     if (pending_.empty() && open_) {
         take_input(false);

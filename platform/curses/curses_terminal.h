@@ -82,8 +82,7 @@ private:
     TerminalPen pen_;
     bool utf8_ = true;  // the locale's encoding, as the terminal's
     CursorLook cursor_ = CursorLook::Hidden;
-    int shape_shown_ = 0;   // the shape last sent (DECSCUSR); 0: the terminal's own
-    bool leaving_ = false;  // painting the last frame before the screen is left
+    int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
     std::chrono::steady_clock::time_point last_present_{};
     std::string restore_;  // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};

@@ -290,6 +290,34 @@ bool PosixFileSystem::find_output_target(std::string_view name, OutputTarget& ta
     return true;
 }
 
+// The way a regular file (or a new name) is written, where its file or
+// folder decides it: Replace where nothing stands against a rename (the
+// folder's own permission is found by trying, or by asking, after this).
+// create_output takes it, plan_output tells it.
+OutputPlan PosixFileSystem::choose_way(const OutputTarget& target) const {
+    const bool whole_only = ways_ == WriteWays::WholeOnly;
+    const auto in_place = [&](std::string_view reason) {
+        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
+                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
+    };
+    if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
+        return in_place(kNoNewFileReason);
+    }
+    if (target.exists) {
+        if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
+            return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error} : in_place(loss.reason);
+        }
+    }
+    const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
+    if (rule.error != 0) {
+        return {.way = OutputWay::None, .error = rule.error};
+    }
+    if (rule.in_place) {
+        return in_place(rule.reason);
+    }
+    return {.way = OutputWay::Replace};
+}
+
 std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name, int& error) {
     OutputTarget target;
     if (!find_output_target(name, target, error)) {
@@ -298,46 +326,25 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name
     if (target.exists && !S_ISREG(target.status.st_mode)) {
         return open_device_output(calls_, target.path, error);
     }
-    const bool whole_only = ways_ == WriteWays::WholeOnly;
-    if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
-        if (whole_only) {
-            error = kErrorNoNewFile;
-            return nullptr;
-        }
-        return open_rewriting_output(calls_, target.path, true, error);
-    }
-    if (target.exists) {
-        if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
-            if (whole_only) {
-                error = loss.error;
-                return nullptr;
-            }
-            return open_rewriting_output(calls_, target.path, true, error);
-        }
-    }
-    const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
-    if (rule.error != 0) {
-        error = rule.error;
+    const OutputPlan way = choose_way(target);
+    if (way.way == OutputWay::None) {
+        error = way.error;
         return nullptr;
     }
-    if (rule.in_place) {
-        if (whole_only) {
-            error = kErrorNoNewFile;
-            return nullptr;
-        }
+    if (way.way == OutputWay::RewriteInPlace) {
         return open_rewriting_output(calls_, target.path, target.exists, error);
     }
     std::unique_ptr<OutputFile> file = open_replacing_output(calls_, target.path, target.exists, target.status, error);
-    if (!file && (error == EACCES || error == EPERM)) {
-        if (whole_only) {
-            error = target.exists ? kErrorNoNewFile : error;
-            return nullptr;
-        }
-        // The folder allows no new file: the target itself is written,
-        // which fails where the target cannot be written either.
-        return open_rewriting_output(calls_, target.path, target.exists, error);
+    if (file || (error != EACCES && error != EPERM)) {
+        return file;
     }
-    return file;
+    if (ways_ == WriteWays::WholeOnly) {
+        error = target.exists ? kErrorNoNewFile : error;
+        return nullptr;
+    }
+    // The folder allows no new file: the target itself is written, which
+    // fails where the target cannot be written either.
+    return open_rewriting_output(calls_, target.path, target.exists, error);
 }
 
 std::string PosixFileSystem::resolved_name(std::string_view name) {
@@ -365,43 +372,30 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     if (beyond_file_size_limit(size)) {
         return {.way = OutputWay::None, .error = EFBIG};
     }
-    const bool whole_only = ways_ == WriteWays::WholeOnly;
+    OutputPlan way = choose_way(target);
+    if (way.way == OutputWay::Replace) {
+        if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
+            // A replacement holds the whole new file beside the old one.
+            return has_room(calls_, target.path, size, true) ? way
+                                                             : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
+        }
+        // As create_output does: a folder that allows no new file leaves
+        // the target itself, where there is one.
+        const int refused = errno;
+        if ((refused != EACCES && refused != EPERM) || !target.exists) {
+            return {.way = OutputWay::None, .error = refused};
+        }
+        way = ways_ == WriteWays::WholeOnly
+                  ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
+                  : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(kNoNewFileReason)};
+    }
     // A rewrite needs room only for what the new content adds.
-    const auto in_place = [&](std::string_view reason) {
-        const std::uint64_t old_size = target.exists ? static_cast<std::uint64_t>(target.status.st_size) : 0;
-        if (!has_room(calls_, target.path, size > old_size ? size - old_size : 0, !target.exists)) {
-            return OutputPlan{.way = OutputWay::None, .error = ENOSPC};
-        }
-        return OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
-    };
-    if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile} : in_place(kNoNewFileReason);
+    const std::uint64_t old_size = target.exists ? static_cast<std::uint64_t>(target.status.st_size) : 0;
+    if (way.way == OutputWay::RewriteInPlace &&
+        !has_room(calls_, target.path, size > old_size ? size - old_size : 0, !target.exists)) {
+        return {.way = OutputWay::None, .error = ENOSPC};
     }
-    if (target.exists) {
-        if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
-            return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error} : in_place(loss.reason);
-        }
-    }
-    const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
-    if (rule.error != 0) {
-        return {.way = OutputWay::None, .error = rule.error};
-    }
-    if (rule.in_place) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile} : in_place(rule.reason);
-    }
-    if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
-        // A replacement holds the whole new file beside the old one.
-        if (!has_room(calls_, target.path, size, true)) {
-            return {.way = OutputWay::None, .error = ENOSPC};
-        }
-        return {.way = OutputWay::Replace};
-    }
-    // As create_output does: a folder that allows no new file leaves the
-    // target itself, where there is one.
-    if ((errno == EACCES || errno == EPERM) && target.exists) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile} : in_place(kNoNewFileReason);
-    }
-    return {.way = OutputWay::None, .error = errno};
+    return way;
 }
 
 }  // namespace plume

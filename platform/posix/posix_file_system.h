@@ -52,6 +52,7 @@ private:
 
     std::string path_of(std::string_view name) const;
     bool find_output_target(std::string_view name, OutputTarget& target, int& error) const;
+    OutputPlan choose_way(const OutputTarget& target) const;
 
     NameMatching matching_;
     const SystemCalls& calls_;
