@@ -32,7 +32,7 @@ bench:
 	@build/plume_bench build/plume build/fsync_floor 25
 	@build/plumeview_bench build/plumeview build/plume build/examples 25
 	@build/plumedat_bench build/plumedat examples/thoughts.txt 3
-	@build/plumecfg_bench build/plumecfg 7
+	@build/plumecfg_bench build/plumecfg examples/PLUME.CFG 7
 
 lint:
 	@tools/install_dependencies.sh lint

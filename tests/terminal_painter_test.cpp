@@ -5,14 +5,22 @@
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "lacking_terminal.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/curses/curses_colors.h"
+#include "platform/curses/curses_glyphs.h"
 #include "platform/pc_colors.h"
 #include "platform/text_screen.h"
 
 namespace plume {
 namespace {
+
+using test::feed_terminal;
+using test::first_difference;
+using test::lacking_terminal;
+using test::LackingTerminal;
 
 // A PC ANSI console as terminfo describes it: what the interpreter obeys
 // (no hpa, no ed), with xterm's colour strings (9x for bright text).
@@ -215,6 +223,155 @@ TEST(TerminalPainter, ShortGapsAreWrittenLongOnesSkipped) {
     std::string out;
     paint_screen(out, terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs_of(model, kSixteen), changed);
     EXPECT_EQ(out, "x  x\x1b[15Cx");
+}
+
+struct Entry {
+    const char* name;
+    Terminfo terminfo;
+    bool utf8;
+    bool draws_last_cell;
+};
+
+Terminfo recorded(const char* name) {
+    Terminfo terminfo;
+    EXPECT_TRUE(load_terminfo(name, terminfo)) << name;
+    return terminfo;
+}
+
+// Recorded entries that lack what others have (bce, msgr, civis, colours,
+// xenl, rep, ech, hpa, a line-drawing set apart from sgr0), and hand-made
+// ones for what no entry here lacks alone.
+std::vector<Entry> lacking_entries() {
+    Terminfo no_insert = recorded("ansi");  // the last cell can only scroll
+    no_insert.insert_blanks.clear();
+    Terminfo sixteen_no_msgr = recorded("xterm-16color");
+    sixteen_no_msgr.moves_in_attributes = false;
+    sixteen_no_msgr.erases_in_color = false;
+    Terminfo insert_mode_only = recorded("ansi");
+    insert_mode_only.insert_blanks.clear();
+    insert_mode_only.insert_mode_on = "\x1b[4h";
+    insert_mode_only.insert_mode_off = "\x1b[4l";
+    std::vector<Entry> entries;
+    for (const bool utf8 : {true, false}) {
+        for (const char* name : {"xterm-256color", "screen", "ansi", "vt100", "xterm-mono", "linux", "vt220", "putty",
+                                 "tmux-256color", "cons25"}) {
+            entries.push_back({name, recorded(name), utf8, true});
+        }
+        entries.push_back({"ansi without ich", no_insert, utf8, false});
+        entries.push_back({"ansi with insert mode only", insert_mode_only, utf8, true});
+        entries.push_back({"16 colours, no msgr, no bce", sixteen_no_msgr, utf8, true});
+    }
+    return entries;
+}
+
+std::array<PaintedGlyph, kScreenCells> glyphs_for(const std::array<Cell, kScreenCells>& cells, const Entry& entry) {
+    const ColorSupport colors = color_support(entry.terminfo);
+    const std::string_view map =
+        entry.terminfo.line_drawing_on.empty() ? std::string_view() : std::string_view(entry.terminfo.line_drawing_map);
+    std::array<PaintedGlyph, kScreenCells> glyphs{};
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+        glyphs[i] = cell_glyph(cells[i], colors, entry.utf8, map);
+    }
+    return glyphs;
+}
+
+// Random sessions on terminals that lack things, each as such a terminal
+// would show it: every cell as the model has it after every update, the
+// bottom right one too wherever the terminal has a way to it, and no
+// sequence the entry does not have.
+TEST(TerminalPainter, EveryEntryShowsTheModelAfterEveryUpdate) {
+    for (const Entry& entry : lacking_entries()) {
+        const std::string name = std::string(entry.name) + (entry.utf8 ? " in UTF-8" : " in ASCII");
+        std::mt19937 random(20261221);
+        LackingTerminal shown = lacking_terminal(entry.terminfo, entry.utf8);
+        feed_terminal(shown, entry.terminfo.line_drawing_setup);
+        std::array<Cell, kScreenCells> model{};
+        for (Cell& cell : model) {
+            cell = Cell{any_character(random), any_attribute(random)};
+        }
+        std::array<bool, kScreenCells> changed{};
+        changed.fill(true);
+        TerminalPen pen;
+        for (int update = 0; update < 200; ++update) {
+            std::string out;
+            const auto glyphs = glyphs_for(model, entry);
+            paint_screen(out, entry.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
+            feed_terminal(shown, out);
+            ASSERT_EQ(first_difference(shown, glyphs, !entry.draws_last_cell), "") << name << ", update " << update;
+            ASSERT_TRUE(shown.faults.empty()) << name << ", update " << update << ": " << shown.faults.front();
+            const std::array<Cell, kScreenCells> before = model;
+            change_screen(model, random);
+            for (std::size_t i = 0; i < kScreenCells; ++i) {
+                changed[i] = !(model[i] == before[i]);
+            }
+        }
+    }
+}
+
+// A run of one glyph costs a few bytes where the terminal can erase or
+// repeat: blanks in colour by ech (the cursor staying, so the next glyph
+// is reached by a move), an ASCII glyph by rep, never one of several bytes.
+TEST(TerminalPainter, RunsAreErasedOrRepeated) {
+    const Terminfo xterm = recorded("xterm-256color");
+    std::array<Cell, kScreenCells> model{};
+    model.fill(Cell{176, pc::attribute_of(pc::kLightGrey, pc::kBlack)});
+    for (int column = 6; column <= 75; ++column) {
+        model[static_cast<std::size_t>(80 + column - 1)] = Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlue)};
+    }
+    std::array<bool, kScreenCells> changed{};
+    changed.fill(true);
+    TerminalPen pen;
+    std::string out;
+    paint_screen(out, xterm, TerminalSize{.width = 80, .height = 25}, pen,
+                 glyphs_for(model, Entry{"xterm-256color", xterm, false, true}), changed);
+    EXPECT_NE(out.find("a\x1b[79b"), std::string::npos) << "row 1, a shade of the line-drawing set repeated";
+    EXPECT_NE(out.find("aaaaa\x1b[44m\x1b(B \x1b[69b\x1b[40m\x1b(0"
+                       "aaaaa"), std::string::npos)
+        << "row 2: blanks repeated too, where that is shorter than an erase and a move";
+    EXPECT_LT(out.size(), 500U) << out;  // 2,000 glyphs and more as glyphs
+    out.clear();
+    pen = TerminalPen{};
+    paint_screen(out, xterm, TerminalSize{.width = 80, .height = 25}, pen,
+                 glyphs_for(model, Entry{"xterm-256color", xterm, true, true}), changed);
+    std::size_t shades = 0;
+    for (std::size_t at = out.find("\u2591"); at != std::string::npos; at = out.find("\u2591", at + 1)) {
+        ++shades;
+    }
+    EXPECT_EQ(shades, kScreenCells - 70) << "the shade in UTF-8, three bytes, written out";
+    // The console has ech and no rep: the blanks are erased, and the
+    // cursor, which an erase leaves where it was, moved over them.
+    const Entry linux_console{"linux", recorded("linux"), false, true};
+    out.clear();
+    pen = TerminalPen{};
+    paint_screen(out, linux_console.terminfo, TerminalSize{.width = 80, .height = 25}, pen,
+                 glyphs_for(model, linux_console), changed);
+    EXPECT_NE(out.find("\x1b[44m\x0f\x1b[70X\x1b[76G\x1b[40m"), std::string::npos) << out;
+    // vt100 has neither: the same screen as glyphs, and as the model.
+    const Entry vt100{"vt100", recorded("vt100"), false, true};
+    LackingTerminal shown = lacking_terminal(vt100.terminfo, false);
+    feed_terminal(shown, vt100.terminfo.line_drawing_setup);
+    out.clear();
+    pen = TerminalPen{};
+    const auto glyphs = glyphs_for(model, vt100);
+    paint_screen(out, vt100.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
+    feed_terminal(shown, out);
+    EXPECT_EQ(first_difference(shown, glyphs), "");
+    EXPECT_TRUE(shown.faults.empty());
+}
+
+// An attribute turned off is all of them off and the rest on again: by
+// sgr in one string where that is shorter than sgr0 and each one.
+TEST(TerminalPainter, AttributesGoOffBySgrWhereShorter) {
+    const Terminfo vt100 = recorded("vt100");
+    std::array<PaintedGlyph, kScreenCells> glyphs{};
+    glyphs.fill(painted_glyph(CursesLook{}, false, " "));
+    glyphs[0] = painted_glyph(CursesLook{.bold = true}, false, "x");
+    std::array<bool, kScreenCells> changed{};
+    changed[0] = true;
+    TerminalPen pen{.column = 1, .row = 1, .look_known = true, .look = CursesLook{.bold = true, .reverse = true}};
+    std::string out;
+    paint_screen(out, vt100, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
+    EXPECT_EQ(out, "\x1b[0;1m\x0fx");
 }
 
 }  // namespace

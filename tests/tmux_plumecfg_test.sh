@@ -209,19 +209,25 @@ for lang in en_US.ISO-8859-1 C; do
 done
 
 offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
-# The first frame: the cursor stays hidden while it is painted, and a
-# terminal without bce is not sent a blank screen that the frame then paints
-# over (that was 2,000 blanks more, 8,201 bytes on screen against 6,061).
-for type in xterm-256color screen; do
+# The first frame: the cursor stays hidden while it is painted, a terminal
+# without bce is not sent a blank screen that the frame then paints over
+# (that was 2,000 blanks more, 8,201 bytes on screen against 6,061), and
+# runs of an ASCII glyph are repeated (rep) where the terminal can: the
+# backdrop's shade in the line-drawing set (2,197 bytes before, glyph by
+# glyph). In UTF-8 the shade is three bytes, which rep cannot repeat.
+for limit in xterm-256color:C.UTF-8:5700 xterm-256color:C:1100 screen:C.UTF-8:6500; do
+    type=${limit%%:*}
+    lang=${limit#*:}
+    lang=${lang%:*}
     : > "$work/first.raw"
-    new_server "sleep 0.5; cd '$work/menu' && TERM=$type '$plumecfg'; sleep 60"
+    new_server "sleep 0.5; cd '$work/menu' && TERM=$type LANG=$lang LC_ALL=$lang '$plumecfg'; sleep 60"
     tmux_ pipe-pane -o -t 0 "cat >> '$work/first.raw'"
     wait_for "Esc=Exit Edit the configuration" 5 || true
     sleep 0.2
     status_at=$(offset "$work/first.raw" "Edit the configuration for Plumewhistler" || true)
-    check "$type first frame: painted" test -n "$status_at"
-    check "$type first frame: the cursor not shown before it is whole" test -z "$(head -c "${status_at:-0}" "$work/first.raw" | grep -aF $'\e[?25h' || true)"
-    check "$type first frame: under 6,500 bytes" test "${status_at:-99999}" -lt 6500
+    check "$type $lang first frame: painted" test -n "$status_at"
+    check "$type $lang first frame: the cursor not shown before it is whole" test -z "$(head -c "${status_at:-0}" "$work/first.raw" | grep -aF $'\e[?25h' || true)"
+    check "$type $lang first frame: at most ${limit##*:} bytes" test "${status_at:-99999}" -le "${limit##*:}"
 done
 
 # The cursor shapes: insert mode's block and overwrite mode's underline

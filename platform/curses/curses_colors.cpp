@@ -37,9 +37,17 @@ CursesLook monochrome_look(Cell cell, const ColorSupport& support) {
     };
 }
 
-}  // namespace
 
-CursesLook curses_look(Cell cell, const ColorSupport& support) {
+// The look without the attributes the terminal cannot show, so that what
+// the painter remembers of the terminal is what it shows.
+CursesLook shown_look(CursesLook look, const ColorSupport& support) {
+    look.bold = look.bold && support.can_bold;
+    look.blink = look.blink && support.can_blink;
+    look.reverse = look.reverse && support.can_reverse;
+    return look;
+}
+
+CursesLook chosen_look(Cell cell, const ColorSupport& support) {
     if (support.depth == ColorDepth::Monochrome) {
         return monochrome_look(cell, support);
     }
@@ -65,6 +73,32 @@ CursesLook curses_look(Cell cell, const ColorSupport& support) {
     look.foreground = curses_color(shown);
     look.background = curses_color(bg);
     return look;
+}
+
+}  // namespace
+
+CursesLook curses_look(Cell cell, const ColorSupport& support) {
+    return shown_look(chosen_look(cell, support), support);
+}
+
+ColorSupport color_support(const Terminfo& terminfo) {
+    constexpr int kEightColors = 8;
+    constexpr int kSixteenColors = 16;
+    constexpr int kSixteenColorPairs = 128;  // every combination of 16 on 8
+    ColorSupport support{
+        .can_dim = !terminfo.dim.empty(),
+        .can_bold = !terminfo.bold.empty(),
+        .can_blink = !terminfo.blink.empty(),
+        .can_reverse = !terminfo.reverse.empty(),
+    };
+    if (terminfo.color_count < kEightColors || terminfo.pair_count <= 0 || terminfo.foreground.empty() ||
+        terminfo.background.empty()) {
+        return support;
+    }
+    const bool sixteen = terminfo.color_count >= kSixteenColors && terminfo.pair_count > kSixteenColorPairs;
+    support.depth = sixteen ? ColorDepth::Sixteen : ColorDepth::Eight;
+    support.pair_limit = terminfo.pair_count;
+    return support;
 }
 
 }  // namespace plume

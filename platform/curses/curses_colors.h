@@ -9,6 +9,7 @@
 // without a terminal.
 #pragma once
 
+#include "platform/curses/terminfo.h"
 #include "platform/text_screen.h"
 
 namespace plume {
@@ -23,6 +24,9 @@ struct ColorSupport {
     ColorDepth depth = ColorDepth::Monochrome;
     int pair_limit = 0;    // terminfo's pairs: combinations are numbered below it
     bool can_dim = false;  // terminfo has dim
+    bool can_bold = true;  // and bold, blink, rev: a look holds only what shows
+    bool can_blink = true;
+    bool can_reverse = true;
 };
 
 // A cell's colours and attributes on the terminal.
@@ -35,6 +39,9 @@ struct CursesLook {
     bool blink = false;
     bool operator==(const CursesLook&) const = default;
 };
+
+// What the terminal's entry says it can show.
+ColorSupport color_support(const Terminfo& terminfo);
 
 // The terminal's colour number (setaf, setab) of a PC text colour 0 to 15.
 short curses_color(int pc_color);

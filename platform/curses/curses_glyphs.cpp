@@ -1,6 +1,10 @@
 #include "platform/curses/curses_glyphs.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cwchar>
+#include <string>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -27,6 +31,22 @@ constexpr std::array<char, kLastDrawingByte - kFirstDrawingByte + 1> kLineDrawin
 // The ASCII stand-ins of the letters that are no corner or tee.
 constexpr std::array<std::pair<char, char>, 4> kStandIns = {{{'q', '-'}, {'x', '|'}, {'a', ':'}, {'0', '#'}}};
 constexpr char kCornerStandIn = '+';
+
+// The locale's one byte for a character, or 0 where it writes it as none
+// or as more than one.
+char locale_byte(char32_t character) {
+    char bytes[MB_LEN_MAX] = {};
+    std::mbstate_t state{};
+    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == 1 ? bytes[0] : '\0';
+}
+
+// A character the locale writes as one byte that no terminal obeys.
+bool encodable_in_locale(char32_t character) {
+    constexpr unsigned char kFirstC1 = 0x80;
+    constexpr unsigned char kLastC1 = 0x9F;
+    const auto byte = static_cast<unsigned char>(locale_byte(character));
+    return byte >= 0x20 && byte != 0x7F && (byte < kFirstC1 || byte > kLastC1);
+}
 
 }  // namespace
 
@@ -60,6 +80,29 @@ LineDrawingByte line_drawing_byte(std::string_view map, char letter) {
         }
     }
     return {.in_set = false, .byte = kCornerStandIn};
+}
+
+PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes) {
+    PaintedGlyph glyph{.look = look, .line_drawing = line_drawing};
+    glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), PaintedGlyph::kMaxBytes));
+    std::copy_n(bytes.begin(), glyph.size, glyph.bytes.begin());
+    return glyph;
+}
+
+PaintedGlyph cell_glyph(Cell cell, const ColorSupport& colors, bool utf8, std::string_view line_drawing_map) {
+    const CursesLook look = curses_look(cell, colors);
+    if (utf8) {
+        std::string bytes;
+        append_utf8(bytes, cp437_glyph(cell.character));
+        return painted_glyph(look, false, bytes);
+    }
+    const NarrowGlyph narrow = narrow_glyph(cell.character, encodable_in_locale);
+    if (!narrow.line_drawing) {
+        const char byte = locale_byte(narrow.code);  // ASCII, or a character the locale holds
+        return painted_glyph(look, false, std::string_view(&byte, 1));
+    }
+    const LineDrawingByte drawing = line_drawing_byte(line_drawing_map, static_cast<char>(narrow.code));
+    return painted_glyph(look, drawing.in_set, std::string_view(&drawing.byte, 1));
 }
 
 }  // namespace plume

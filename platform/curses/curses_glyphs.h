@@ -6,8 +6,12 @@
 // drawn is ever wider than its cell or a byte that the terminal obeys.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/curses/curses_colors.h"
+#include "platform/text_screen.h"
 
 namespace plume {
 
@@ -33,5 +37,27 @@ struct LineDrawingByte {
     bool operator==(const LineDrawingByte&) const = default;
 };
 LineDrawingByte line_drawing_byte(std::string_view map, char letter);
+
+// One cell as the terminal shows it: its look, and its glyph's bytes (in
+// the locale's encoding, or one byte of the line-drawing set).
+struct PaintedGlyph {
+    static constexpr std::size_t kMaxBytes = 4;
+
+    CursesLook look;
+    bool line_drawing = false;
+    std::array<char, kMaxBytes> bytes{};
+    std::uint8_t size = 0;
+
+    std::string_view text() const { return {bytes.data(), size}; }
+    bool operator==(const PaintedGlyph&) const = default;
+};
+
+// A glyph of at most kMaxBytes bytes (more are cut).
+PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes);
+
+// How a cell is drawn: in UTF-8 as its code page 437 glyph, else as
+// narrow_glyph says, the line-drawing letters through `line_drawing_map`
+// (acsc; empty where the terminal has no smacs).
+PaintedGlyph cell_glyph(Cell cell, const ColorSupport& colors, bool utf8, std::string_view line_drawing_map);
 
 }  // namespace plume

@@ -10,15 +10,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <cwchar>
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/curses/curses_colors.h"
 #include "platform/curses/curses_glyphs.h"
 #include "platform/key_decoder.h"
@@ -60,22 +57,6 @@ bool use_users_locale() {
     return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 }
 
-// The locale's one byte for a character, or 0 where it writes it as none
-// or as more than one.
-char locale_byte(char32_t character) {
-    char bytes[MB_LEN_MAX] = {};
-    std::mbstate_t state{};
-    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) == 1 ? bytes[0] : '\0';
-}
-
-// A character the locale writes as one byte that no terminal obeys.
-bool encodable_in_locale(char32_t character) {
-    constexpr unsigned char kFirstC1 = 0x80;
-    constexpr unsigned char kLastC1 = 0x9F;
-    const auto byte = static_cast<unsigned char>(locale_byte(character));
-    return byte >= 0x20 && byte != 0x7F && (byte < kFirstC1 || byte > kLastC1);
-}
-
 // The signals that the terminal answers among the keys.
 sigset_t terminal_signals() {
     sigset_t set;
@@ -96,21 +77,6 @@ termios screen_mode(const termios& shell_mode) {
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     return mode;
-}
-
-ColorSupport color_support(const Terminfo& terminfo) {
-    constexpr int kEightColors = 8;
-    constexpr int kSixteenColors = 16;
-    constexpr int kSixteenColorPairs = 128;  // every combination of 16 on 8
-    ColorSupport support{.can_dim = !terminfo.dim.empty()};
-    if (terminfo.color_count < kEightColors || terminfo.pair_count <= 0 || terminfo.foreground.empty() ||
-        terminfo.background.empty()) {
-        return support;
-    }
-    const bool sixteen = terminfo.color_count >= kSixteenColors && terminfo.pair_count > kSixteenColorPairs;
-    support.depth = sixteen ? ColorDepth::Sixteen : ColorDepth::Eight;
-    support.pair_limit = terminfo.pair_count;
-    return support;
 }
 
 }  // namespace
@@ -203,7 +169,7 @@ void CursesTerminal::enter_screen(bool first) {
     // changes; elsewhere (colours without bce) it would be 2,000 blanks that
     // the frame paints over, so the frame paints every cell then. Either
     // way the cursor stays hidden until the program shows one.
-    handle_resize(!first || erases_to(terminfo_, glyph_for(screen_.cells[0])), !first);
+    handle_resize(!first || erases_to(terminfo_, cell_glyph(screen_.cells[0], colors_, utf8_, line_drawing_map())), !first);
 }
 
 // The terminal as it was, the cursor on its last row; the model and what
@@ -245,22 +211,8 @@ void CursesTerminal::suspend() {
     }
 }
 
-PaintedGlyph CursesTerminal::glyph_for(Cell cell) const {
-    const CursesLook look = curses_look(cell, colors_);
-    if (utf8_) {
-        std::string bytes;
-        append_utf8(bytes, cp437_glyph(cell.character));
-        return painted_glyph(look, false, bytes);
-    }
-    const NarrowGlyph narrow = narrow_glyph(cell.character, encodable_in_locale);
-    if (!narrow.line_drawing) {
-        const char byte = locale_byte(narrow.code);  // ASCII, or a character the locale holds
-        return painted_glyph(look, false, std::string_view(&byte, 1));
-    }
-    const std::string_view map =
-        terminfo_.line_drawing_on.empty() ? std::string_view() : std::string_view(terminfo_.line_drawing_map);
-    const LineDrawingByte drawing = line_drawing_byte(map, static_cast<char>(narrow.code));
-    return painted_glyph(look, drawing.in_set, std::string_view(&drawing.byte, 1));
+std::string_view CursesTerminal::line_drawing_map() const {
+    return terminfo_.line_drawing_on.empty() ? std::string_view() : std::string_view(terminfo_.line_drawing_map);
 }
 
 void CursesTerminal::present_cursor(std::string& out) {
@@ -297,23 +249,23 @@ void CursesTerminal::present_cursor(std::string& out) {
     }
 }
 
-// The changed cells and the cursor; the glyphs are worked out only when a
-// cell has changed, since this runs before every read of a key.
+// The changed cells and the cursor. The glyphs are worked out only when a
+// cell has changed, since this runs before every read of a key; a cell
+// whose glyph is the one on the terminal (a double line drawn single where
+// the set has only single ones) is not sent again.
 void CursesTerminal::paint_changes(std::string& out, bool cursor) {
-    std::array<bool, kScreenCells> changed{};
-    bool any_changed = false;
-    for (std::size_t index = 0; index < kScreenCells; ++index) {
-        changed[index] = redraw_all_ || !(screen_.cells[index] == shown_[index]);
-        any_changed = any_changed || changed[index];
-    }
-    redraw_all_ = false;
-    if (any_changed) {
+    if (redraw_all_ || screen_.cells != shown_) {
         std::array<PaintedGlyph, kScreenCells> glyphs{};
+        std::array<bool, kScreenCells> changed{};
+        const std::string_view map = line_drawing_map();
         for (std::size_t index = 0; index < kScreenCells; ++index) {
-            glyphs[index] = glyph_for(screen_.cells[index]);
+            glyphs[index] = cell_glyph(screen_.cells[index], colors_, utf8_, map);
+            changed[index] = redraw_all_ || !(glyphs[index] == glyphs_shown_[index]);
         }
+        redraw_all_ = false;
         paint_screen(out, terminfo_, size_, pen_, glyphs, changed);
         shown_ = screen_.cells;
+        glyphs_shown_ = glyphs;
     }
     if (cursor) {
         present_cursor(out);

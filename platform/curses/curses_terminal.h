@@ -67,7 +67,8 @@ private:
     // model's cursor too.
     void handle_resize(bool paint = true, bool cursor = true);
     void paint_changes(std::string& out, bool cursor = true);
-    PaintedGlyph glyph_for(Cell cell) const;
+    // acsc where the terminal has a line-drawing set to switch to.
+    std::string_view line_drawing_map() const;
     void present_cursor(std::string& out);
     void arm_restore();
 
@@ -85,7 +86,8 @@ private:
     int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
     std::chrono::steady_clock::time_point last_present_{};
     std::string restore_;  // what gives the terminal back on a signal
-    std::array<Cell, kScreenCells> shown_{};
+    std::array<Cell, kScreenCells> shown_{};  // the model as last painted
+    std::array<PaintedGlyph, kScreenCells> glyphs_shown_{};  // and as the terminal shows it
     std::array<std::uint8_t, 256> input_{};  // read, not yet decoded
     std::size_t input_start_ = 0;
     std::size_t input_end_ = 0;

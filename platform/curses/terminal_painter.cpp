@@ -42,10 +42,19 @@ void turn_on(std::string& out, bool wanted, bool already, const std::string& cap
     }
 }
 
-void set_look(std::string& out, const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
-    if (pen.look_known && pen.look == look && pen.line_drawing == line_drawing) {
-        return;
+// The colours that differ from the pen's, set.
+void set_colors(std::string& out, const Terminfo& terminfo, const TerminalPen& pen, const CursesLook& look) {
+    if (look.foreground != kOwnColor && look.foreground != pen.look.foreground) {
+        out += with_parameters(terminfo.foreground, look.foreground);
     }
+    if (look.background != kOwnColor && look.background != pen.look.background) {
+        out += with_parameters(terminfo.background, look.background);
+    }
+}
+
+// The look by single attributes: all off first only where one must go.
+std::string look_by_parts(const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
+    std::string out;
     const bool own_colors_back = uses_own_colors(look) && !uses_own_colors(pen.look);
     if (!pen.look_known || turns_attribute_off(pen.look, look) || (own_colors_back && terminfo.colors_off.empty())) {
         reset_pen(out, terminfo, pen);
@@ -58,15 +67,45 @@ void set_look(std::string& out, const Terminfo& terminfo, TerminalPen& pen, cons
     turn_on(out, look.dim, pen.look.dim, terminfo.dim);
     turn_on(out, look.reverse, pen.look.reverse, terminfo.reverse);
     turn_on(out, look.blink, pen.look.blink, terminfo.blink);
-    if (look.foreground != kOwnColor && look.foreground != pen.look.foreground) {
-        out += with_parameters(terminfo.foreground, look.foreground);
-    }
-    if (look.background != kOwnColor && look.background != pen.look.background) {
-        out += with_parameters(terminfo.background, look.background);
-    }
+    set_colors(out, terminfo, pen, look);
     if (line_drawing != pen.line_drawing) {
         out += line_drawing ? terminfo.line_drawing_on : terminfo.line_drawing_off;
     }
+    return out;
+}
+
+// The look by sgr, which sets every attribute and the line-drawing set at
+// once; nothing where the terminal has no sgr that sets the set, or where
+// a colour must go back to the terminal's own (sgr may or may not do that).
+std::string look_by_sgr(const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
+    const bool colors_known = (look.foreground != kOwnColor || pen.look.foreground == kOwnColor) &&
+                              (look.background != kOwnColor || pen.look.background == kOwnColor);
+    if (terminfo.attributes_set.empty() || !pen.look_known || !colors_known) {
+        return {};
+    }
+    const auto sgr = [&](bool drawing) {
+        return with_attributes(terminfo.attributes_set, {.reverse = look.reverse, .blink = look.blink, .dim = look.dim,
+                                                         .bold = look.bold, .line_drawing = drawing});
+    };
+    std::string out = sgr(line_drawing);
+    if (out.empty() || out == sgr(!line_drawing)) {
+        return {};
+    }
+    pen.look = CursesLook{.bold = look.bold, .dim = look.dim, .reverse = look.reverse, .blink = look.blink};
+    set_colors(out, terminfo, pen, look);
+    return out;
+}
+
+void set_look(std::string& out, const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
+    if (pen.look_known && pen.look == look && pen.line_drawing == line_drawing) {
+        return;
+    }
+    TerminalPen by_parts_pen = pen;
+    TerminalPen by_sgr_pen = pen;
+    const std::string by_parts = look_by_parts(terminfo, by_parts_pen, look, line_drawing);
+    const std::string by_sgr = look_by_sgr(terminfo, by_sgr_pen, look, line_drawing);
+    out += !by_sgr.empty() && by_sgr.size() < by_parts.size() ? by_sgr : by_parts;
+    pen.look_known = true;
     pen.look = look;
     pen.line_drawing = line_drawing;
 }
@@ -81,19 +120,32 @@ std::string move_bytes(const Terminfo& terminfo, const TerminalPen& pen, int col
         keep_shorter(best, with_parameters(terminfo.move_to_column, column - 1));
         if (column > pen.column) {
             keep_shorter(best, with_parameters(terminfo.move_right, column - pen.column));
+        } else if (column == pen.column - 1) {
+            keep_shorter(best, terminfo.move_left);
         }
     }
     return best;
 }
 
+// Whether writing a glyph at (column, row) would scroll the whole screen
+// up: the last cell of a terminal that wraps at once and cannot be told
+// not to.
+bool scrolls_at(const Terminfo& terminfo, TerminalSize size, int column, int row) {
+    return column == size.width && row == size.height && terminfo.wraps_at_margin && !terminfo.wraps_late &&
+           (terminfo.wrap_off.empty() || terminfo.wrap_on.empty());
+}
+
+// Where the cursor is after a glyph written at (column, row): at the right
+// margin terminals disagree on where it stays.
+void step_pen(TerminalPen& pen, TerminalSize size, int column, int row) {
+    pen.column = column < size.width ? column + 1 : 0;
+    pen.row = column < size.width ? row : 0;
+}
+
 void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen, int column, int row,
                  const PaintedGlyph& glyph) {
-    const bool last_cell = column == size.width && row == size.height;
-    const bool wrap_suspended =
-        last_cell && terminfo.wraps_at_margin && !terminfo.wrap_off.empty() && !terminfo.wrap_on.empty();
-    if (last_cell && terminfo.wraps_at_margin && !wrap_suspended && !terminfo.wraps_late) {
-        return;  // it would scroll the whole screen up, and no way around is known
-    }
+    const bool wrap_suspended = column == size.width && row == size.height && terminfo.wraps_at_margin &&
+                                !terminfo.wrap_off.empty() && !terminfo.wrap_on.empty();
     move_pen(out, terminfo, pen, column, row);
     set_look(out, terminfo, pen, glyph.look, glyph.line_drawing);
     if (wrap_suspended) {
@@ -103,9 +155,30 @@ void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, 
     if (wrap_suspended) {
         out += terminfo.wrap_on;
     }
-    // At the right margin terminals disagree on where the cursor stays.
-    pen.column = column < size.width ? column + 1 : 0;
-    pen.row = column < size.width ? row : 0;
+    step_pen(pen, size, column, row);
+}
+
+// The last cell of a terminal that would scroll there: its glyph written
+// one cell to the left, then pushed into place by the left glyph inserted
+// before it. False where the terminal has no way to insert.
+bool paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
+                     const PaintedGlyph& last, const PaintedGlyph& left) {
+    const bool insert_mode = !terminfo.insert_mode_on.empty() && !terminfo.insert_mode_off.empty();
+    const std::string blank_inserted =
+        terminfo.insert_blank.empty() ? with_parameters(terminfo.insert_blanks, 1) : terminfo.insert_blank;
+    if (size.width < 2 || (!insert_mode && blank_inserted.empty())) {
+        return false;
+    }
+    const int column = size.width - 1;
+    paint_glyph(out, terminfo, size, pen, column, size.height, last);
+    move_pen(out, terminfo, pen, column, size.height);
+    if (!insert_mode) {
+        out += blank_inserted;
+    }
+    set_look(out, terminfo, pen, left.look, left.line_drawing);
+    out += insert_mode ? terminfo.insert_mode_on + std::string(left.text()) + terminfo.insert_mode_off : std::string(left.text());
+    step_pen(pen, size, column, size.height);
+    return true;
 }
 
 // A blank the terminal can erase to: its own colours, or any background
@@ -121,6 +194,67 @@ bool repeats_until(std::span<const PaintedGlyph> glyphs, std::size_t first, std:
     return std::all_of(glyphs.begin() + static_cast<std::ptrdiff_t>(first),
                        glyphs.begin() + static_cast<std::ptrdiff_t>(end),
                        [&](const PaintedGlyph& glyph) { return glyph == glyphs[first]; });
+}
+
+// `count` copies of `glyph` by the terminal's rep, or nothing. Only an
+// ASCII glyph: what rep repeats is "the last character", and terminals
+// that take rep for ASCII runs (tmux 3.3 under TERM=xterm-256color, say)
+// repeat nothing after a character of several bytes.
+std::string repeat_bytes(const Terminfo& terminfo, const PaintedGlyph& glyph, int count) {
+    constexpr unsigned char kFirstNonAscii = 0x80;
+    if (terminfo.repeat_glyph.empty() || count < 2 || glyph.size != 1 ||
+        static_cast<unsigned char>(glyph.bytes[0]) >= kFirstNonAscii) {
+        return {};
+    }
+    return with_parameters(terminfo.repeat_glyph, static_cast<unsigned char>(glyph.bytes[0]), count);
+}
+
+// How many cells from (column, row) to the right show the glyph there and
+// end on a changed one, short of the cell that scrolls.
+int run_length(const Terminfo& terminfo, TerminalSize size, std::span<const PaintedGlyph> glyphs,
+               std::span<const bool> changed, int column, int row) {
+    const PaintedGlyph& glyph = glyphs[cell_at(column, row)];
+    int length = 0;
+    for (int at = column; at <= kScreenColumns && !scrolls_at(terminfo, size, at, row) &&
+                          glyphs[cell_at(at, row)] == glyph;
+         ++at) {
+        if (changed[cell_at(at, row)]) {
+            length = at - column + 1;
+        }
+    }
+    return length;
+}
+
+// A run of one glyph from (column, row) repeated by rep or erased by ech,
+// where that costs less than writing it; how many cells it took, or 0.
+int paint_run(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
+              std::span<const PaintedGlyph> glyphs, std::span<const bool> changed, int column, int row) {
+    const PaintedGlyph& glyph = glyphs[cell_at(column, row)];
+    const int length = run_length(terminfo, size, glyphs, changed, column, row);
+    const std::size_t written = static_cast<std::size_t>(length) * glyph.size;
+    const std::string repeated = repeat_bytes(terminfo, glyph, length);
+    std::string erased;
+    std::size_t erase_cost = written + 1;
+    if (length > 1 && can_erase(terminfo, glyph, terminfo.erase_cells)) {
+        erased = with_parameters(terminfo.erase_cells, length);
+        const TerminalPen after{.column = column, .row = row};
+        erase_cost = erased.size() +
+                     (column + length <= kScreenColumns ? move_bytes(terminfo, after, column + length, row).size() : 0);
+    }
+    const bool repeat = !repeated.empty() && repeated.size() < written && repeated.size() <= erase_cost;
+    const bool erase = !repeat && !erased.empty() && erase_cost < written;
+    if (!repeat && !erase) {
+        return 0;
+    }
+    move_pen(out, terminfo, pen, column, row);
+    set_look(out, terminfo, pen, glyph.look, glyph.line_drawing);
+    if (repeat) {
+        out += repeated;
+        step_pen(pen, size, column + length - 1, row);
+    } else {
+        out += erased;
+    }
+    return length;
 }
 
 // The unchanged glyphs between the pen and (column, row), written again
@@ -152,15 +286,11 @@ bool erases_to(const Terminfo& terminfo, const PaintedGlyph& glyph) {
     return can_erase(terminfo, glyph, terminfo.erase_below);
 }
 
-PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes) {
-    PaintedGlyph glyph{.look = look, .line_drawing = line_drawing};
-    glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), PaintedGlyph::kMaxBytes));
-    std::copy_n(bytes.begin(), glyph.size, glyph.bytes.begin());
-    return glyph;
-}
-
 void reset_pen(std::string& out, const Terminfo& terminfo, TerminalPen& pen) {
-    if (pen.line_drawing || !pen.look_known) {
+    // Most sgr0 strings leave the line-drawing set themselves (xterm's, vt100's).
+    const bool leaves_set = !terminfo.line_drawing_off.empty() &&
+                            terminfo.attributes_off.find(terminfo.line_drawing_off) != std::string::npos;
+    if ((pen.line_drawing || !pen.look_known) && !leaves_set) {
         out += terminfo.line_drawing_off;
     }
     out += terminfo.attributes_off;
@@ -205,6 +335,16 @@ void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size,
                 break;
             }
             write_gap(out, terminfo, pen, glyphs, column, row);
+            if (scrolls_at(terminfo, size, column, row)) {
+                if (column > 1) {
+                    paint_by_insert(out, terminfo, size, pen, glyph, glyphs[index - 1]);
+                }
+                continue;  // no way to it without a scroll
+            }
+            if (const int length = paint_run(out, terminfo, size, pen, glyphs, changed, column, row); length > 0) {
+                column += length - 1;
+                continue;
+            }
             paint_glyph(out, terminfo, size, pen, column, row, glyph);
         }
     }

@@ -8,13 +8,12 @@
 // Pure: it appends to a string, and the caller sends it.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/curses/curses_colors.h"
+#include "platform/curses/curses_glyphs.h"
 #include "platform/curses/terminfo.h"
 
 namespace plume {
@@ -32,23 +31,6 @@ struct TerminalSize {
     int width = 0;
     int height = 0;
 };
-
-// One cell as the terminal shows it: its look, and its glyph's bytes (in
-// the locale's encoding, or one byte of the line-drawing set).
-struct PaintedGlyph {
-    static constexpr std::size_t kMaxBytes = 4;
-
-    CursesLook look;
-    bool line_drawing = false;
-    std::array<char, kMaxBytes> bytes{};
-    std::uint8_t size = 0;
-
-    std::string_view text() const { return {bytes.data(), size}; }
-    bool operator==(const PaintedGlyph&) const = default;
-};
-
-// A glyph of at most kMaxBytes bytes (more are cut).
-PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes);
 
 // The model's 80x25 glyphs, row by row, where `changed` says so, at the
 // top left of a terminal of `size`.

@@ -15,14 +15,22 @@ struct StringCapability {
 };
 
 // Every string capability the setup program sends, by its terminfo name.
-constexpr std::array<StringCapability, 30> kStrings = {{
+constexpr std::array<StringCapability, 38> kStrings = {{
     {"cup", &Terminfo::move_to},
     {"hpa", &Terminfo::move_to_column},
     {"cuf", &Terminfo::move_right},
+    {"cub1", &Terminfo::move_left},
     {"clear", &Terminfo::clear_all},
     {"el", &Terminfo::erase_row},
     {"ed", &Terminfo::erase_below},
+    {"ech", &Terminfo::erase_cells},
+    {"rep", &Terminfo::repeat_glyph},
+    {"ich", &Terminfo::insert_blanks},
+    {"ich1", &Terminfo::insert_blank},
+    {"smir", &Terminfo::insert_mode_on},
+    {"rmir", &Terminfo::insert_mode_off},
     {"sgr0", &Terminfo::attributes_off},
+    {"sgr", &Terminfo::attributes_set},
     {"op", &Terminfo::colors_off},
     {"setaf", &Terminfo::foreground},
     {"setab", &Terminfo::background},
@@ -107,6 +115,17 @@ std::string with_parameters(const std::string& capability, int first, int second
         return {};
     }
     const char* filled = tiparm(capability.c_str(), first, second);
+    return filled != nullptr ? std::string(filled) : std::string();
+}
+
+std::string with_attributes(const std::string& sgr, const Attributes& attributes) {
+    if (sgr.empty()) {
+        return {};
+    }
+    // standout, underline, reverse, blink, dim, bold, invisible, protect, line drawing
+    const char* filled = tiparm(sgr.c_str(), 0, 0, static_cast<int>(attributes.reverse),
+                                static_cast<int>(attributes.blink), static_cast<int>(attributes.dim),
+                                static_cast<int>(attributes.bold), 0, 0, static_cast<int>(attributes.line_drawing));
     return filled != nullptr ? std::string(filled) : std::string();
 }
 

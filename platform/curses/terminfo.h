@@ -16,10 +16,18 @@ struct Terminfo {
     std::string move_to;               // cup: row, column (0-based)
     std::string move_to_column;        // hpa: column (0-based)
     std::string move_right;            // cuf: how many columns
+    std::string move_left;             // cub1: one column
     std::string clear_all;             // clear
     std::string erase_row;             // el: to the end of the row
     std::string erase_below;           // ed: to the end of the screen
+    std::string erase_cells;           // ech: how many, the cursor staying
+    std::string repeat_glyph;           // rep: the character, how many times
+    std::string insert_blanks;          // ich: how many blanks, the rest moving right
+    std::string insert_blank;           // ich1: one blank
+    std::string insert_mode_on;             // smir: glyphs push the rest right
+    std::string insert_mode_off;            // rmir
     std::string attributes_off;        // sgr0
+    std::string attributes_set;        // sgr: every attribute and the line-drawing set at once
     std::string colors_off;            // op
     std::string foreground;            // setaf: colour
     std::string background;            // setab: colour
@@ -56,5 +64,16 @@ bool load_terminfo(const char* name, Terminfo& terminfo);
 
 // The string with its parameters filled in; empty when it has none to fill.
 std::string with_parameters(const std::string& capability, int first, int second = 0);
+
+// sgr's parameters that the setup program uses (standout, underline,
+// invisible and protect stay off).
+struct Attributes {
+    bool reverse = false;
+    bool blink = false;
+    bool dim = false;
+    bool bold = false;
+    bool line_drawing = false;
+};
+std::string with_attributes(const std::string& sgr, const Attributes& attributes);
 
 }  // namespace plume
