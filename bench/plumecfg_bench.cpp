@@ -200,8 +200,7 @@ int main(int argc, char** argv) {
         const Timing slow = time_first_frame(binary, dir, setting, kSlowChunk, kSlowChunkMs);
         const std::string name = std::string(setting.term) + " " + setting.lang;
         std::printf("%-24s %6zu %5zu %6zu %6zu %6zu %7zu %6zu %7.1f s\n", name.c_str(), s.first_frame, s.down,
-                    s.about_open, s.about_close, s.editor_open, s.ten_downs, s.editor_close,
-                    slow.first_frame_ms / 1e3);
+                    s.about_open, s.about_close, s.editor_open, s.ten_downs, s.editor_close, slow.first_frame_ms / 1e3);
     }
 
     std::vector<double> frames;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         .directory = directory,
         .panel_failures_to_standard_error = !plume::is_the_terminal(terminal, STDERR_FILENO),
         .panel_watched = terminal.fd >= 0,
-        .journal = plume::is_journal_stream(STDERR_FILENO),
+        .journal = plume::is_journal_stream(plume::real_system_calls(), STDERR_FILENO, std::getenv("JOURNAL_STREAM")),
     };
     const int exit_code = check ? plume::check_generator(platform) : plume::run_generator(platform);
     plume::close_terminal_device(terminal);

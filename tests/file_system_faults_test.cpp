@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/journal_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "test_support.h"
 
@@ -47,6 +49,12 @@ struct Watch {
     std::string only_path;  // where set, an lstat of another path never fails, and this one always does
     long free_blocks = -1;  // where set, what statvfs tells of the folder's file system
     long free_inodes = -1;
+    long file_size_limit = -1;  // where set, the process's RLIMIT_FSIZE
+    int umask = -1;             // where set, the process's umask
+    pid_t pid = 0;              // where set, the process's PID
+    std::vector<pid_t> alive;   // where `pid` is set, the other processes that live
+    int waits = 0;              // the lock's waits, counted and not slept
+    std::vector<int> status_flags_set;
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
@@ -130,6 +138,33 @@ SystemCalls watched_calls() {
             room->f_favail = room->f_ffree = static_cast<fsfilcnt_t>(g_watch.free_inodes);
         }
         return result;
+    };
+    calls.get_file_size_limit = [](rlimit* limit) {
+        const int result = ::getrlimit(RLIMIT_FSIZE, limit);
+        if (result == 0 && g_watch.file_size_limit >= 0) {
+            limit->rlim_cur = static_cast<rlim_t>(g_watch.file_size_limit);
+        }
+        return result;
+    };
+    calls.umask = [](mode_t mask) {
+        const mode_t old = ::umask(mask);
+        return g_watch.umask >= 0 ? static_cast<mode_t>(g_watch.umask) : old;
+    };
+    calls.getpid = [] { return g_watch.pid != 0 ? g_watch.pid : ::getpid(); };
+    calls.kill = [](pid_t pid, int signal) {
+        if (g_watch.pid == 0) {
+            return ::kill(pid, signal);
+        }
+        const bool lives =
+            pid == g_watch.pid || std::find(g_watch.alive.begin(), g_watch.alive.end(), pid) != g_watch.alive.end();
+        errno = lives ? 0 : ESRCH;
+        return lives ? 0 : -1;
+    };
+    calls.sleep_milliseconds = [](int) { ++g_watch.waits; };
+    calls.get_status_flags = [](int fd) { return fails("get status flags") ? -1 : ::fcntl(fd, F_GETFL); };
+    calls.set_status_flags = [](int fd, int flags) {
+        g_watch.status_flags_set.push_back(flags);
+        return ::fcntl(fd, F_SETFL, flags);
     };
     return calls;
 }
@@ -419,6 +454,7 @@ TEST(FileSystemFaults, OneRewriteOfAFileAtATime) {
     EXPECT_EQ(files.create_output(dir.file("plume.ans"), error), nullptr);
     EXPECT_EQ(error, kErrorBusy);
     EXPECT_EQ(error_text(error), "another run is rewriting it");
+    EXPECT_EQ(g_watch.waits, 300) << "3 s in waits of 10 ms";
     ASSERT_TRUE(first->write("first", error) && first->commit(error));
     first.reset();
     g_watch.seen = 0;
@@ -493,6 +529,94 @@ TEST(FileSystemFaults, AnotherUsersDisplayInAStickyFolderIsRewrittenInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_uid, 0u);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+}
+
+// What the file system asks of the process, through the seam: its
+// file-size limit and its umask.
+TEST(FileSystemFaults, TheProcessLimitAndUmaskHold) {
+    ScratchDir dir;
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(Watch{.file_size_limit = 100});
+    EXPECT_EQ(files.plan_output(dir.file("plume.ans"), 101).error, EFBIG);
+    EXPECT_EQ(files.plan_output(dir.file("plume.ans"), 100).error, 0);
+    for (const bool named : {false, true}) {
+        ScratchDir fresh;
+        watch(Watch{.fail = named ? "open unnamed" : "", .error = EOPNOTSUPP, .umask = 027});
+        int error = 0;
+        ASSERT_TRUE(write_whole(files, fresh.file("plume.ans"), "new", error)) << error_text(error);
+        struct stat status {};
+        ASSERT_EQ(::stat(fresh.file("plume.ans").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640U) << (named ? "named" : "unnamed");
+    }
+}
+
+// A named temporary file: a name already taken is passed over, and what
+// earlier runs left is removed only where the run that made it is gone.
+TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    write_file_bytes(dir.file(".plume.ans.4242.0"), "another run's, taken");
+    write_file_bytes(dir.file(".plume.ans.777.0"), "left by a run that is gone");
+    write_file_bytes(dir.file(".plume.ans.778.3"), "a run at work");
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .alive = {778}});
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    EXPECT_EQ(read_file_bytes(dir.file(".plume.ans.4242.0")), "another run's, taken");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".plume.ans.4242.0", ".plume.ans.778.3", "plume.ans"}));
+}
+
+// A FIFO is opened without waiting for a reader, then written waiting: the
+// open's O_NONBLOCK does not stay on it, so a full pipe is no lost write.
+TEST(FileSystemFaults, AFifoIsWrittenWaiting) {
+    ScratchDir dir;
+    const std::string fifo = dir.file("plume.ans");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch();
+    int error = 0;
+    auto file = files.create_output(fifo, error);
+    ASSERT_TRUE(file) << error_text(error);
+    ASSERT_EQ(g_watch.status_flags_set.size(), 1U);
+    EXPECT_EQ(g_watch.status_flags_set[0] & O_NONBLOCK, 0);
+    EXPECT_EQ(g_watch.status_flags_set[0] & O_ACCMODE, O_WRONLY);
+    file.reset();
+    ::close(reader);
+}
+
+// The journal is the stream systemd named, by device and inode both, and
+// nothing else: a name with anything after the numbers is no name.
+TEST(FileSystemFaults, TheJournalIsTheStreamNamed) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("stream"), "");
+    const int fd = ::open(dir.file("stream").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    struct stat status {};
+    ASSERT_EQ(::fstat(fd, &status), 0);
+    const std::string device = std::to_string(status.st_dev);
+    const std::string inode = std::to_string(status.st_ino);
+    struct Case {
+        std::string named;
+        bool journal;
+    };
+    const Case cases[] = {
+        {device + ":" + inode, true},
+        {std::to_string(status.st_dev + 1) + ":" + inode, false},
+        {device + ":" + std::to_string(status.st_ino + 1), false},
+        {device + ":" + inode + "x", false},
+        {device + ":" + inode + ":1", false},
+        {device + ":", false},
+        {":" + inode, false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_journal_stream(real_system_calls(), fd, c.named.c_str()), c.journal) << c.named;
+    }
+    EXPECT_FALSE(is_journal_stream(real_system_calls(), fd, nullptr));
+    ::close(fd);
 }
 
 }  // namespace

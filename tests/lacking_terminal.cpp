@@ -67,7 +67,8 @@ void print_glyph(LackingTerminal& t, const std::string& text) {
     }
     const bool vt100_set = t.shifted_out ? t.g1_drawing : t.g0_drawing;
     const auto byte = static_cast<std::uint8_t>(text[0]);
-    const bool redrawn = text.size() == 1 && ((vt100_set && byte >= 0x5F && byte <= 0x7E) || (t.pc_font && byte >= 0x80));
+    const bool redrawn =
+        text.size() == 1 && ((vt100_set && byte >= 0x5F && byte <= 0x7E) || (t.pc_font && byte >= 0x80));
     cell_at(t, t.column, t.row) =
         EmulatedCell{.text = text, .look = t.look, .in_set = vt100_set || t.pc_font, .redrawn = redrawn};
     t.last_glyph = text;
@@ -121,8 +122,8 @@ void select_graphic_rendition(LackingTerminal& t, const std::vector<int>& parame
         } else {
             fault(t, "SGR " + std::to_string(p));
         }
-        if (t.terminfo.color_count > 0 && (t.look.foreground >= t.terminfo.color_count ||
-                                           t.look.background >= t.terminfo.color_count)) {
+        if (t.terminfo.color_count > 0 &&
+            (t.look.foreground >= t.terminfo.color_count || t.look.background >= t.terminfo.color_count)) {
             fault(t, "a colour the terminal does not have");
         }
     }
@@ -271,7 +272,8 @@ std::size_t utf8_length(std::uint8_t lead) {
 
 LackingTerminal lacking_terminal(const Terminfo& terminfo, bool utf8, int width, int height, std::string_view fill) {
     LackingTerminal t{.terminfo = terminfo, .utf8 = utf8, .width = width, .height = height};
-    t.cells.assign(static_cast<std::size_t>(width * height), EmulatedCell{.text = std::string(fill)});
+    t.cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                   EmulatedCell{.text = std::string(fill)});
     t.wraps = terminfo.wraps_at_margin;
     return t;
 }
@@ -329,11 +331,10 @@ std::string first_difference(const LackingTerminal& t, std::span<const PaintedGl
             const EmulatedCell& got = t.cells[static_cast<std::size_t>((row - 1) * t.width + column - 1)];
             const bool blank = want.text() == " " && got.text == " ";
             // A blank shows only its background, or its foreground reversed.
-            const bool same_look =
-                blank ? got.look.reverse == want.look.reverse &&
-                            (want.look.reverse ? got.look.foreground == want.look.foreground
-                                               : got.look.background == want.look.background)
-                      : got.look == want.look;
+            const bool same_look = blank ? got.look.reverse == want.look.reverse &&
+                                               (want.look.reverse ? got.look.foreground == want.look.foreground
+                                                                  : got.look.background == want.look.background)
+                                         : got.look == want.look;
             const bool same_set = want.line_drawing ? got.in_set : !got.redrawn;
             if (got.text != want.text() || !same_look || !same_set) {
                 return "column " + std::to_string(column) + ", row " + std::to_string(row) + ": '" + got.text +

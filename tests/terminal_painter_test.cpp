@@ -326,7 +326,8 @@ TEST(TerminalPainter, RunsAreErasedOrRepeated) {
                  glyphs_for(model, Entry{"xterm-256color", xterm, false, true}), changed);
     EXPECT_NE(out.find("a\x1b[79b"), std::string::npos) << "row 1, a shade of the line-drawing set repeated";
     EXPECT_NE(out.find("aaaaa\x1b[44m\x1b(B \x1b[69b\x1b[40m\x1b(0"
-                       "aaaaa"), std::string::npos)
+                       "aaaaa"),
+              std::string::npos)
         << "row 2: blanks repeated too, where that is shorter than an erase and a move";
     EXPECT_LT(out.size(), 500U) << out;  // 2,000 glyphs and more as glyphs
     out.clear();

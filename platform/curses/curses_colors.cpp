@@ -37,7 +37,6 @@ CursesLook monochrome_look(Cell cell, const ColorSupport& support) {
     };
 }
 
-
 // The look without the attributes the terminal cannot show, so that what
 // the painter remembers of the terminal is what it shows.
 CursesLook shown_look(CursesLook look, const ColorSupport& support) {

@@ -169,7 +169,8 @@ void CursesTerminal::enter_screen(bool first) {
     // changes; elsewhere (colours without bce) it would be 2,000 blanks that
     // the frame paints over, so the frame paints every cell then. Either
     // way the cursor stays hidden until the program shows one.
-    handle_resize(!first || erases_to(terminfo_, cell_glyph(screen_.cells[0], colors_, utf8_, line_drawing_map())), !first);
+    handle_resize(!first || erases_to(terminfo_, cell_glyph(screen_.cells[0], colors_, utf8_, line_drawing_map())),
+                  !first);
 }
 
 // The terminal as it was, the cursor on its last row; the model and what

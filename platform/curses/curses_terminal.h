@@ -85,10 +85,10 @@ private:
     CursorLook cursor_ = CursorLook::Hidden;
     int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
     std::chrono::steady_clock::time_point last_present_{};
-    std::string restore_;  // what gives the terminal back on a signal
-    std::array<Cell, kScreenCells> shown_{};  // the model as last painted
+    std::string restore_;                                    // what gives the terminal back on a signal
+    std::array<Cell, kScreenCells> shown_{};                 // the model as last painted
     std::array<PaintedGlyph, kScreenCells> glyphs_shown_{};  // and as the terminal shows it
-    std::array<std::uint8_t, 256> input_{};  // read, not yet decoded
+    std::array<std::uint8_t, 256> input_{};                  // read, not yet decoded
     std::size_t input_start_ = 0;
     std::size_t input_end_ = 0;
     std::deque<std::uint8_t> pending_;

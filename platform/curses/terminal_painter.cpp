@@ -84,8 +84,11 @@ std::string look_by_sgr(const Terminfo& terminfo, TerminalPen& pen, const Curses
         return {};
     }
     const auto sgr = [&](bool drawing) {
-        return with_attributes(terminfo.attributes_set, {.reverse = look.reverse, .blink = look.blink, .dim = look.dim,
-                                                         .bold = look.bold, .line_drawing = drawing});
+        return with_attributes(terminfo.attributes_set, {.reverse = look.reverse,
+                                                         .blink = look.blink,
+                                                         .dim = look.dim,
+                                                         .bold = look.bold,
+                                                         .line_drawing = drawing});
     };
     std::string out = sgr(line_drawing);
     if (out.empty() || out == sgr(!line_drawing)) {
@@ -176,7 +179,8 @@ bool paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize si
         out += blank_inserted;
     }
     set_look(out, terminfo, pen, left.look, left.line_drawing);
-    out += insert_mode ? terminfo.insert_mode_on + std::string(left.text()) + terminfo.insert_mode_off : std::string(left.text());
+    out += insert_mode ? terminfo.insert_mode_on + std::string(left.text()) + terminfo.insert_mode_off
+                       : std::string(left.text());
     step_pen(pen, size, column, size.height);
     return true;
 }
@@ -215,9 +219,8 @@ int run_length(const Terminfo& terminfo, TerminalSize size, std::span<const Pain
                std::span<const bool> changed, int column, int row) {
     const PaintedGlyph& glyph = glyphs[cell_at(column, row)];
     int length = 0;
-    for (int at = column; at <= kScreenColumns && !scrolls_at(terminfo, size, at, row) &&
-                          glyphs[cell_at(at, row)] == glyph;
-         ++at) {
+    for (int at = column;
+         at <= kScreenColumns && !scrolls_at(terminfo, size, at, row) && glyphs[cell_at(at, row)] == glyph; ++at) {
         if (changed[cell_at(at, row)]) {
             length = at - column + 1;
         }

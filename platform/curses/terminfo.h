@@ -21,11 +21,11 @@ struct Terminfo {
     std::string erase_row;             // el: to the end of the row
     std::string erase_below;           // ed: to the end of the screen
     std::string erase_cells;           // ech: how many, the cursor staying
-    std::string repeat_glyph;           // rep: the character, how many times
-    std::string insert_blanks;          // ich: how many blanks, the rest moving right
-    std::string insert_blank;           // ich1: one blank
-    std::string insert_mode_on;             // smir: glyphs push the rest right
-    std::string insert_mode_off;            // rmir
+    std::string repeat_glyph;          // rep: the character, how many times
+    std::string insert_blanks;         // ich: how many blanks, the rest moving right
+    std::string insert_blank;          // ich1: one blank
+    std::string insert_mode_on;        // smir: glyphs push the rest right
+    std::string insert_mode_off;       // rmir
     std::string attributes_off;        // sgr0
     std::string attributes_set;        // sgr: every attribute and the line-drawing set at once
     std::string colors_off;            // op

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/posix/buffered_output.h"
+#include "platform/posix/file_io.h"
 
 namespace plume {
 namespace {
@@ -31,10 +32,7 @@ std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const s
         error = errno;
         return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
+    clear_nonblocking(calls, fd);
     return std::make_unique<DeviceOutput>(calls, FileDescriptor(calls, fd));
 }
 

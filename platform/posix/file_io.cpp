@@ -1,5 +1,6 @@
 #include "platform/posix/file_io.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -111,15 +112,22 @@ bool read_at(const SystemCalls& calls, int fd, std::uint64_t offset, void* buffe
     return true;
 }
 
-bool beyond_file_size_limit(std::uint64_t size) {
+bool beyond_file_size_limit(const SystemCalls& calls, std::uint64_t size) {
     rlimit limit{};
-    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur;
+    return calls.get_file_size_limit(&limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur;
 }
 
-mode_t creation_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+mode_t creation_mode(const SystemCalls& calls) {
+    const mode_t mask = calls.umask(0);
+    calls.umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
+}
+
+void clear_nonblocking(const SystemCalls& calls, int fd) {
+    const int flags = calls.get_status_flags(fd);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
+        calls.set_status_flags(fd, flags & ~O_NONBLOCK);
+    }
 }
 
 }  // namespace plume

@@ -28,9 +28,13 @@ bool read_at(const SystemCalls& calls, int fd, std::uint64_t offset, void* buffe
              int& error);
 
 // True where `size` bytes would pass the process's file-size limit.
-bool beyond_file_size_limit(std::uint64_t size);
+bool beyond_file_size_limit(const SystemCalls& calls, std::uint64_t size);
 
 // What a new file's mode is under the process's umask.
-mode_t creation_mode();
+mode_t creation_mode(const SystemCalls& calls);
+
+// Writes and reads that wait, whatever the file was opened with (a FIFO or
+// a device is opened without waiting, so that the open never hangs).
+void clear_nonblocking(const SystemCalls& calls, int fd);
 
 }  // namespace plume

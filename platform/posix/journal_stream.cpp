@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 namespace plume {
@@ -23,15 +22,14 @@ bool parse_stream_name(std::string_view named, std::uintmax_t& device, std::uint
 
 }  // namespace
 
-bool is_journal_stream(int fd) {
-    const char* named = std::getenv("JOURNAL_STREAM");
+bool is_journal_stream(const SystemCalls& calls, int fd, const char* named) {
     std::uintmax_t device = 0;
     std::uintmax_t inode = 0;
     if (named == nullptr || !parse_stream_name(named, device, inode)) {
         return false;
     }
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_dev) == device &&
+    return calls.fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_dev) == device &&
            static_cast<std::uintmax_t>(st.st_ino) == inode;
 }
 

@@ -3,8 +3,11 @@
 // elsewhere since (a pipe, a file) no longer matches it.
 #pragma once
 
+#include "platform/posix/system_calls.h"
+
 namespace plume {
 
-bool is_journal_stream(int fd);
+// `named`: JOURNAL_STREAM's value, or null where it is not set.
+bool is_journal_stream(const SystemCalls& calls, int fd, const char* named);
 
 }  // namespace plume

@@ -99,16 +99,16 @@ bool sticky_folder_refuses_rename(const SystemCalls& calls, const std::string& p
     if (calls.stat(directory_of(path).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) {
         return false;
     }
-    const uid_t self = ::geteuid();
+    const uid_t self = calls.geteuid();
     return self != 0 && target.st_uid != self && folder.st_uid != self;
 }
 
 // The group's name, or its number where it has none.
-std::string group_name(gid_t gid) {
+std::string group_name(const SystemCalls& calls, gid_t gid) {
     group entry{};
     group* found = nullptr;
     char buffer[1024];
-    if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    if (calls.getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
         return found->gr_name;
     }
     return std::to_string(gid);
@@ -117,16 +117,16 @@ std::string group_name(gid_t gid) {
 // Whether a new file in the folder can be given this group: root gives
 // any, a user the group a new file gets anyway and those it belongs to.
 bool can_give_group(const SystemCalls& calls, const std::string& path, gid_t gid) {
-    if (::geteuid() == 0) {
+    if (calls.geteuid() == 0) {
         return true;
     }
     struct stat folder {};
     const bool inherits = calls.stat(directory_of(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID) != 0;
-    if (gid == (inherits ? folder.st_gid : ::getegid())) {
+    if (gid == (inherits ? folder.st_gid : calls.getegid())) {
         return true;
     }
     gid_t groups[256];
-    const int count = ::getgroups(256, groups);
+    const int count = calls.getgroups(256, groups);
     return std::find(groups, groups + std::max(count, 0), gid) != groups + std::max(count, 0);
 }
 
@@ -145,7 +145,7 @@ RenameLoss what_a_rename_would_lose(const SystemCalls& calls, const std::string&
     const mode_t group_rights = (target.st_mode >> 3) & 07;
     const mode_t other_rights = target.st_mode & 07;
     if ((group_rights & ~other_rights) != 0 && !can_give_group(calls, path, target.st_gid)) {
-        return {.error = kErrorWouldLoseGroup, .reason = "keeps its group " + group_name(target.st_gid)};
+        return {.error = kErrorWouldLoseGroup, .reason = "keeps its group " + group_name(calls, target.st_gid)};
     }
     return {};
 }
@@ -176,7 +176,7 @@ bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t b
     }
     const std::uint64_t blocks = (bytes + room.f_frsize - 1) / room.f_frsize;
     // Root may use what the file system keeps back from users.
-    const bool root = ::geteuid() == 0;
+    const bool root = calls.geteuid() == 0;
     // A file system that counts no inodes (f_files 0) makes them as it goes.
     const bool inode = !new_file || room.f_files == 0 || (root ? room.f_ffree : room.f_favail) > 0;
     return inode && blocks <= (root ? room.f_bfree : room.f_bavail);
@@ -249,10 +249,7 @@ std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, in
         error = S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegularFile;
         return nullptr;
     }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    }
+    clear_nonblocking(calls_, fd.get());
     return std::make_unique<PosixInputFile>(calls_, std::move(fd));
 }
 
@@ -369,7 +366,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         calls_.close(fd);
         return {.way = OutputWay::WriteToDevice};
     }
-    if (beyond_file_size_limit(size)) {
+    if (beyond_file_size_limit(calls_, size)) {
         return {.way = OutputWay::None, .error = EFBIG};
     }
     OutputPlan way = choose_way(target);

@@ -23,8 +23,8 @@ namespace {
 constexpr int kNameAttempts = 100;
 
 // A name for a temporary file beside the target, unique to this process.
-std::string temporary_name(const std::string& path, int attempt) {
-    return directory_of(path) + "/." + base_name_of(path) + "." + std::to_string(::getpid()) + "." +
+std::string temporary_name(const SystemCalls& calls, const std::string& path, int attempt) {
+    return directory_of(path) + "/." + base_name_of(path) + "." + std::to_string(calls.getpid()) + "." +
            std::to_string(attempt);
 }
 
@@ -60,8 +60,8 @@ pid_t maker_of_temporary(std::string_view name, std::string_view base) {
 }
 
 // Whether the process is gone; one that is not ours to signal lives.
-bool is_gone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+bool is_gone(const SystemCalls& calls, pid_t pid) {
+    return calls.kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // The temporary files of earlier runs that are gone: left where SIGKILL
@@ -76,7 +76,7 @@ void remove_stale_temporaries(const SystemCalls& calls, const std::string& path)
     if (DIR* dir = calls.opendir(folder.c_str())) {
         while (const dirent* entry = calls.readdir(dir)) {
             const pid_t maker = maker_of_temporary(entry->d_name, base);
-            if (maker > 0 && is_gone(maker)) {
+            if (maker > 0 && is_gone(calls, maker)) {
                 stale.push_back(folder + "/" + entry->d_name);
             }
         }
@@ -145,7 +145,7 @@ private:
     bool give_name(int& error) {
         const std::string self = unnamed_file_path(fd_.get());
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            std::string name = temporary_name(target_, attempt);
+            std::string name = temporary_name(calls_, target_, attempt);
             guard_temporary_file(name);
             if (calls_.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 temporary_ = std::move(name);
@@ -176,7 +176,7 @@ int open_temporary(const SystemCalls& calls, const std::string& path, std::strin
         }
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = temporary_name(path, attempt);
+        temporary = temporary_name(calls, path, attempt);
         guard_temporary_file(temporary);
         const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -217,7 +217,7 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
         }
         calls.fchmod(fd.get(), status.st_mode & 07777);
     } else {
-        calls.fchmod(fd.get(), creation_mode());
+        calls.fchmod(fd.get(), creation_mode(calls));
     }
     return std::make_unique<ReplacingOutput>(calls, std::move(fd), path, std::move(temporary));
 }

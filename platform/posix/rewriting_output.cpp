@@ -9,7 +9,6 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
 #include "platform/posix/signal_restore.h"
-#include "platform/posix/sleep.h"
 
 namespace plume {
 namespace {
@@ -22,7 +21,7 @@ constexpr int kLockRetryMs = 10;
 // Fails, changing nothing, where the new size is beyond the file-size
 // limit or the disk has no room for it.
 bool make_room(const SystemCalls& calls, int fd, std::size_t size, int& error) {
-    if (beyond_file_size_limit(size)) {
+    if (beyond_file_size_limit(calls, size)) {
         error = EFBIG;
         return false;
     }
@@ -50,7 +49,7 @@ bool lock_for_rewrite(const SystemCalls& calls, int fd, int& error) {
             error = kErrorBusy;
             return false;
         }
-        sleep_milliseconds(kLockRetryMs);
+        calls.sleep_milliseconds(kLockRetryMs);
     }
 }
 

@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/posix/sleep.h"
 
 namespace plume {
 
@@ -38,6 +43,17 @@ const SystemCalls& real_system_calls() {
         .dup = ::dup,
         .get_attributes = [](int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); },
         .statvfs = ::statvfs,
+        .get_status_flags = [](int fd) { return ::fcntl(fd, F_GETFL); },
+        .set_status_flags = [](int fd, int flags) { return ::fcntl(fd, F_SETFL, flags); },
+        .geteuid = ::geteuid,
+        .getegid = ::getegid,
+        .getgroups = ::getgroups,
+        .getgrgid_r = ::getgrgid_r,
+        .kill = ::kill,
+        .get_file_size_limit = [](rlimit* limit) { return ::getrlimit(RLIMIT_FSIZE, limit); },
+        .umask = ::umask,
+        .getpid = ::getpid,
+        .sleep_milliseconds = sleep_milliseconds,
     };
     return kReal;
 }

@@ -1,10 +1,13 @@
-// The operating system calls of the file system, as one record of function
+// The operating system calls of the file system (and what it asks of the
+// process: its user, groups, limits and umask), as one record of function
 // pointers: the real ones for the programs, and in a test any of them made
 // to fail or watched in their order, the way a database tests its I/O layer
 // by injecting faults.
 #pragma once
 
 #include <dirent.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -40,6 +43,20 @@ struct SystemCalls {
     // The file's attributes as chattr sets them (FS_IOC_GETFLAGS).
     int (*get_attributes)(int fd, int* flags);
     int (*statvfs)(const char* path, struct statvfs* status);
+    // fcntl's F_GETFL and F_SETFL: an open file's status flags.
+    int (*get_status_flags)(int fd);
+    int (*set_status_flags)(int fd, int flags);
+    uid_t (*geteuid)();
+    gid_t (*getegid)();
+    int (*getgroups)(int size, gid_t* groups);
+    int (*getgrgid_r)(gid_t gid, group* entry, char* buffer, std::size_t size, group** found);
+    int (*kill)(pid_t pid, int signal);
+    // getrlimit's RLIMIT_FSIZE.
+    int (*get_file_size_limit)(rlimit* limit);
+    mode_t (*umask)(mode_t mask);
+    pid_t (*getpid)();
+    // A wait of so many milliseconds on the monotonic clock.
+    void (*sleep_milliseconds)(int milliseconds);
 };
 
 const SystemCalls& real_system_calls();
