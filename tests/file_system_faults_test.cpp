@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/journal_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "test_support.h"
@@ -573,8 +574,8 @@ TEST(FileSystemFaults, AFifoIsWrittenWaiting) {
     ScratchDir dir;
     const std::string fifo = dir.file("plume.ans");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    const FileDescriptor reader(real_system_calls(), ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_TRUE(reader.is_open());
     PosixFileSystem files(NameMatching::Exact, kWatched);
     watch();
     int error = 0;
@@ -583,8 +584,6 @@ TEST(FileSystemFaults, AFifoIsWrittenWaiting) {
     ASSERT_EQ(g_watch.status_flags_set.size(), 1U);
     EXPECT_EQ(g_watch.status_flags_set[0] & O_NONBLOCK, 0);
     EXPECT_EQ(g_watch.status_flags_set[0] & O_ACCMODE, O_WRONLY);
-    file.reset();
-    ::close(reader);
 }
 
 // The journal is the stream systemd named, by device and inode both, and
@@ -592,8 +591,8 @@ TEST(FileSystemFaults, AFifoIsWrittenWaiting) {
 TEST(FileSystemFaults, TheJournalIsTheStreamNamed) {
     ScratchDir dir;
     write_file_bytes(dir.file("stream"), "");
-    const int fd = ::open(dir.file("stream").c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
+    const FileDescriptor stream(real_system_calls(), ::open(dir.file("stream").c_str(), O_WRONLY));
+    const int fd = stream.get();
     struct stat status {};
     ASSERT_EQ(::fstat(fd, &status), 0);
     const std::string device = std::to_string(status.st_dev);
@@ -616,7 +615,6 @@ TEST(FileSystemFaults, TheJournalIsTheStreamNamed) {
         EXPECT_EQ(is_journal_stream(real_system_calls(), fd, c.named.c_str()), c.journal) << c.named;
     }
     EXPECT_FALSE(is_journal_stream(real_system_calls(), fd, nullptr));
-    ::close(fd);
 }
 
 }  // namespace
