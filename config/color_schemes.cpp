@@ -19,10 +19,6 @@ static_assert(kColorSchemes[kNoneIndex].scheme == ColorScheme::None);
 
 }  // namespace
 
-std::span<const ColorSchemeEntry> color_schemes() {
-    return kColorSchemes;
-}
-
 const ColorSchemeEntry& color_scheme_entry(ColorScheme scheme) {
     for (const ColorSchemeEntry& entry : kColorSchemes) {
         if (entry.scheme == scheme) {

@@ -2,7 +2,6 @@
 // PLUME.CFG to the scheme and the label plumecfg shows.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "support/short_string.h"
@@ -17,8 +16,6 @@ struct ColorSchemeEntry {
     std::string_view field_label;  // plumecfg's Display Color field
 };
 
-// "1" to "5" in order, then None.
-std::span<const ColorSchemeEntry> color_schemes();
 const ColorSchemeEntry& color_scheme_entry(ColorScheme scheme);
 
 // Compared whole, exactly as written; anything else is None.

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "platform/curses/curses_terminal.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_restore.h"
+#include "platform/terminfo/terminfo_terminal.h"
 #include "setup/setup_run.h"
 #include "support/command_line.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         }
     }
     plume::TextScreen screen;
-    plume::CursesTerminal terminal(screen);
+    plume::TerminfoTerminal terminal(screen);
     std::string problem;
     if (!terminal.open(problem)) {
         std::fprintf(stderr, "%s\n", problem.c_str());

@@ -1,13 +1,18 @@
 #include "support/text_helpers.h"
 
+#include "platform/cp437.h"
+
 namespace plume {
 namespace {
 
 constexpr std::uint8_t kFirstC1Control = 0x80;
 constexpr std::uint8_t kLastC1Control = 0x9F;
 
+// A control byte, or one that an 8-bit terminal takes as a C1 control (0x9B
+// is CSI there): shown escaped in a message. A file name may hold such a
+// byte as part of a UTF-8 character, so only is_control_byte refuses one.
 bool is_terminal_control(std::uint8_t byte) {
-    return byte < 32 || byte == 127 || (byte >= kFirstC1Control && byte <= kLastC1Control);
+    return is_control_byte(byte) || (byte >= kFirstC1Control && byte <= kLastC1Control);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ EmulatedCell& cell_at(LackingTerminal& t, int column, int row) {
     return t.cells[static_cast<std::size_t>((row - 1) * t.width + column - 1)];
 }
 
-bool any_attribute(const CursesLook& look) {
+bool any_attribute(const TerminalLook& look) {
     return look.bold || look.dim || look.reverse || look.blink;
 }
 
@@ -23,7 +23,7 @@ bool any_attribute(const CursesLook& look) {
 // terminal erases in colour, no attribute.
 EmulatedCell erased(const LackingTerminal& t) {
     return EmulatedCell{.text = " ",
-                        .look = CursesLook{.background = t.terminfo.erases_in_color ? t.look.background : kOwnColor}};
+                        .look = TerminalLook{.background = t.terminfo.erases_in_color ? t.look.background : kOwnColor}};
 }
 
 void fault(LackingTerminal& t, std::string what) {
@@ -93,7 +93,7 @@ void select_graphic_rendition(LackingTerminal& t, const std::vector<int>& parame
         const int p = parameters[i] == kDefaultParameter ? 0 : parameters[i];
         const bool indexed = (p == 38 || p == 48) && i + 2 < parameters.size() && parameters[i + 1] == 5;
         if (p == 0) {
-            t.look = CursesLook{};
+            t.look = TerminalLook{};
         } else if (p == 10 || p == 11) {
             t.pc_font = p == 11;
         } else if (p == 1) {

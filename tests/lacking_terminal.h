@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/curses/terminal_painter.h"
-#include "platform/curses/terminfo.h"
+#include "platform/terminfo/terminal_painter.h"
+#include "platform/terminfo/terminfo.h"
 
 namespace plume::test {
 
 struct EmulatedCell {
     std::string text;
-    CursesLook look;
+    TerminalLook look;
     bool in_set = false;   // written while a line-drawing set was on
     bool redrawn = false;  // and a glyph that set draws differently
 };
@@ -36,7 +36,7 @@ struct LackingTerminal {
     bool wrap_pending = false;  // xenl: the glyph after the last column wraps
     bool wraps = false;         // am, as smam and rmam set it
     bool inserting = false;     // smir
-    CursesLook look;
+    TerminalLook look;
     bool g0_drawing = false;
     bool g1_drawing = false;
     bool shifted_out = false;  // SO: G1 in use

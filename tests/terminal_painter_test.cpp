@@ -1,4 +1,4 @@
-#include "platform/curses/terminal_painter.h"
+#include "platform/terminfo/terminal_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "lacking_terminal.h"
 #include "platform/ansi_interpreter.h"
-#include "platform/curses/curses_colors.h"
-#include "platform/curses/curses_glyphs.h"
 #include "platform/pc_colors.h"
+#include "platform/terminfo/terminal_colors.h"
+#include "platform/terminfo/terminal_glyphs.h"
 #include "platform/text_screen.h"
 
 namespace plume {
@@ -51,7 +51,7 @@ std::array<PaintedGlyph, kScreenCells> glyphs_of(const std::array<Cell, kScreenC
     std::array<PaintedGlyph, kScreenCells> glyphs{};
     for (std::size_t i = 0; i < kScreenCells; ++i) {
         const char byte = static_cast<char>(cells[i].character);
-        glyphs[i] = painted_glyph(curses_look(cells[i], support), false, std::string_view(&byte, 1));
+        glyphs[i] = painted_glyph(terminal_look(cells[i], support), false, std::string_view(&byte, 1));
     }
     return glyphs;
 }
@@ -219,7 +219,7 @@ TEST(TerminalPainter, ShortGapsAreWrittenLongOnesSkipped) {
         changed[static_cast<std::size_t>(column - 1)] = true;
         model[static_cast<std::size_t>(column - 1)] = Cell{'x', 0x07};
     }
-    TerminalPen pen{.column = 1, .row = 1, .look_known = true, .look = curses_look(Cell{' ', 0x07}, kSixteen)};
+    TerminalPen pen{.column = 1, .row = 1, .look_known = true, .look = terminal_look(Cell{' ', 0x07}, kSixteen)};
     std::string out;
     paint_screen(out, terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs_of(model, kSixteen), changed);
     EXPECT_EQ(out, "x  x\x1b[15Cx");
@@ -365,11 +365,11 @@ TEST(TerminalPainter, RunsAreErasedOrRepeated) {
 TEST(TerminalPainter, AttributesGoOffBySgrWhereShorter) {
     const Terminfo vt100 = recorded("vt100");
     std::array<PaintedGlyph, kScreenCells> glyphs{};
-    glyphs.fill(painted_glyph(CursesLook{}, false, " "));
-    glyphs[0] = painted_glyph(CursesLook{.bold = true}, false, "x");
+    glyphs.fill(painted_glyph(TerminalLook{}, false, " "));
+    glyphs[0] = painted_glyph(TerminalLook{.bold = true}, false, "x");
     std::array<bool, kScreenCells> changed{};
     changed[0] = true;
-    TerminalPen pen{.column = 1, .row = 1, .look_known = true, .look = CursesLook{.bold = true, .reverse = true}};
+    TerminalPen pen{.column = 1, .row = 1, .look_known = true, .look = TerminalLook{.bold = true, .reverse = true}};
     std::string out;
     paint_screen(out, vt100, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
     EXPECT_EQ(out, "\x1b[0;1m\x0fx");

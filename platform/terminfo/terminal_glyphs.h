@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/curses/curses_colors.h"
+#include "platform/terminfo/terminal_colors.h"
 #include "platform/text_screen.h"
 
 namespace plume {
@@ -43,7 +43,7 @@ LineDrawingByte line_drawing_byte(std::string_view map, char letter);
 struct PaintedGlyph {
     static constexpr std::size_t kMaxBytes = 4;
 
-    CursesLook look;
+    TerminalLook look;
     bool line_drawing = false;
     std::array<char, kMaxBytes> bytes{};
     std::uint8_t size = 0;
@@ -53,7 +53,7 @@ struct PaintedGlyph {
 };
 
 // A glyph of at most kMaxBytes bytes (more are cut).
-PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes);
+PaintedGlyph painted_glyph(const TerminalLook& look, bool line_drawing, std::string_view bytes);
 
 // How a cell is drawn: in UTF-8 as its code page 437 glyph, else as
 // narrow_glyph says, the line-drawing letters through `line_drawing_map`

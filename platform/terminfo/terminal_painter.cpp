@@ -1,4 +1,4 @@
-#include "platform/curses/terminal_painter.h"
+#include "platform/terminfo/terminal_painter.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,24 +9,24 @@ namespace plume {
 namespace {
 
 // The terminal's own colours, no attribute on.
-constexpr CursesLook kPlainLook{};
+constexpr TerminalLook kPlainLook{};
 
 std::size_t cell_at(int column, int row) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
 }
 
-bool any_attribute(const CursesLook& look) {
+bool any_attribute(const TerminalLook& look) {
     return look.bold || look.dim || look.reverse || look.blink;
 }
 
 // An attribute on in `from` and off in `to`: terminfo turns attributes off
 // only all at once (sgr0).
-bool turns_attribute_off(const CursesLook& from, const CursesLook& to) {
+bool turns_attribute_off(const TerminalLook& from, const TerminalLook& to) {
     return (from.bold && !to.bold) || (from.dim && !to.dim) || (from.reverse && !to.reverse) ||
            (from.blink && !to.blink);
 }
 
-bool uses_own_colors(const CursesLook& look) {
+bool uses_own_colors(const TerminalLook& look) {
     return look.foreground == kOwnColor || look.background == kOwnColor;
 }
 
@@ -43,7 +43,7 @@ void turn_on(std::string& out, bool wanted, bool already, const std::string& cap
 }
 
 // The colours that differ from the pen's, set.
-void set_colors(std::string& out, const Terminfo& terminfo, const TerminalPen& pen, const CursesLook& look) {
+void set_colors(std::string& out, const Terminfo& terminfo, const TerminalPen& pen, const TerminalLook& look) {
     if (look.foreground != kOwnColor && look.foreground != pen.look.foreground) {
         out += with_parameters(terminfo.foreground, look.foreground);
     }
@@ -53,7 +53,7 @@ void set_colors(std::string& out, const Terminfo& terminfo, const TerminalPen& p
 }
 
 // The look by single attributes: all off first only where one must go.
-std::string look_by_parts(const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
+std::string look_by_parts(const Terminfo& terminfo, TerminalPen& pen, const TerminalLook& look, bool line_drawing) {
     std::string out;
     const bool own_colors_back = uses_own_colors(look) && !uses_own_colors(pen.look);
     if (!pen.look_known || turns_attribute_off(pen.look, look) || (own_colors_back && terminfo.colors_off.empty())) {
@@ -77,7 +77,7 @@ std::string look_by_parts(const Terminfo& terminfo, TerminalPen& pen, const Curs
 // The look by sgr, which sets every attribute and the line-drawing set at
 // once; nothing where the terminal has no sgr that sets the set, or where
 // a colour must go back to the terminal's own (sgr may or may not do that).
-std::string look_by_sgr(const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
+std::string look_by_sgr(const Terminfo& terminfo, TerminalPen& pen, const TerminalLook& look, bool line_drawing) {
     const bool colors_known = (look.foreground != kOwnColor || pen.look.foreground == kOwnColor) &&
                               (look.background != kOwnColor || pen.look.background == kOwnColor);
     if (terminfo.attributes_set.empty() || !pen.look_known || !colors_known) {
@@ -94,12 +94,13 @@ std::string look_by_sgr(const Terminfo& terminfo, TerminalPen& pen, const Curses
     if (out.empty() || out == sgr(!line_drawing)) {
         return {};
     }
-    pen.look = CursesLook{.bold = look.bold, .dim = look.dim, .reverse = look.reverse, .blink = look.blink};
+    pen.look = TerminalLook{.bold = look.bold, .dim = look.dim, .reverse = look.reverse, .blink = look.blink};
     set_colors(out, terminfo, pen, look);
     return out;
 }
 
-void set_look(std::string& out, const Terminfo& terminfo, TerminalPen& pen, const CursesLook& look, bool line_drawing) {
+void set_look(std::string& out, const Terminfo& terminfo, TerminalPen& pen, const TerminalLook& look,
+              bool line_drawing) {
     if (pen.look_known && pen.look == look && pen.line_drawing == line_drawing) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "platform/curses/curses_colors.h"
+#include "platform/terminfo/terminal_colors.h"
 
 #include "platform/pc_colors.h"
 
@@ -17,17 +17,17 @@ int pair_number(int fg, int bg, ColorDepth depth) {
 
 }  // namespace
 
-short curses_color(int pc_color) {
+short terminal_color(int pc_color) {
     return static_cast<short>(pc::ansi_color_of(pc_color) + (pc_color >= pc::kBright ? pc::kBright : 0));
 }
 
 namespace {
 
 // Attributes alone: the terminal's own colours, the background as reverse.
-CursesLook monochrome_look(Cell cell, const ColorSupport& support) {
+TerminalLook monochrome_look(Cell cell, const ColorSupport& support) {
     const int fg = pc::text_color_of(cell.attribute);
     const int bg = pc::background_of(cell.attribute);
-    return CursesLook{
+    return TerminalLook{
         .foreground = kOwnColor,
         .background = kOwnColor,
         .bold = fg > pc::kDarkGrey,
@@ -39,20 +39,20 @@ CursesLook monochrome_look(Cell cell, const ColorSupport& support) {
 
 // The look without the attributes the terminal cannot show, so that what
 // the painter remembers of the terminal is what it shows.
-CursesLook shown_look(CursesLook look, const ColorSupport& support) {
+TerminalLook shown_look(TerminalLook look, const ColorSupport& support) {
     look.bold = look.bold && support.can_bold;
     look.blink = look.blink && support.can_blink;
     look.reverse = look.reverse && support.can_reverse;
     return look;
 }
 
-CursesLook chosen_look(Cell cell, const ColorSupport& support) {
+TerminalLook chosen_look(Cell cell, const ColorSupport& support) {
     if (support.depth == ColorDepth::Monochrome) {
         return monochrome_look(cell, support);
     }
     const int fg = pc::text_color_of(cell.attribute);
     const int bg = pc::background_of(cell.attribute);
-    CursesLook look{.blink = pc::is_blinking(cell.attribute)};
+    TerminalLook look{.blink = pc::is_blinking(cell.attribute)};
     int shown = fg;
     if (support.depth == ColorDepth::Eight) {
         look.bold = fg >= pc::kBright;
@@ -69,14 +69,14 @@ CursesLook chosen_look(Cell cell, const ColorSupport& support) {
             return monochrome_look(cell, support);
         }
     }
-    look.foreground = curses_color(shown);
-    look.background = curses_color(bg);
+    look.foreground = terminal_color(shown);
+    look.background = terminal_color(bg);
     return look;
 }
 
 }  // namespace
 
-CursesLook curses_look(Cell cell, const ColorSupport& support) {
+TerminalLook terminal_look(Cell cell, const ColorSupport& support) {
     return shown_look(chosen_look(cell, support), support);
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "platform/curses/curses_colors.h"
-#include "platform/curses/curses_glyphs.h"
 #include "platform/pc_colors.h"
+#include "platform/terminfo/terminal_colors.h"
+#include "platform/terminfo/terminal_glyphs.h"
 
 namespace plume {
 namespace {
@@ -59,14 +59,14 @@ TEST(CursesGlyphs, LineDrawingForEveryBoxGlyphAndStandInsForTheRest) {
     }
 }
 
-TEST(CursesColors, PcOrderBecomesCursesOrder) {
+TEST(TerminalColors, PcOrderBecomesCursesOrder) {
     const std::pair<int, short> cases[] = {
         {0, COLOR_BLACK},     {1, COLOR_BLUE},     {2, COLOR_GREEN},       {3, COLOR_CYAN},       {4, COLOR_RED},
         {5, COLOR_MAGENTA},   {6, COLOR_YELLOW},   {7, COLOR_WHITE},       {8, COLOR_BLACK + 8},  {9, COLOR_BLUE + 8},
         {11, COLOR_CYAN + 8}, {12, COLOR_RED + 8}, {14, COLOR_YELLOW + 8}, {15, COLOR_WHITE + 8},
     };
-    for (const auto& [pc, curses] : cases) {
-        EXPECT_EQ(curses_color(pc), curses) << pc;
+    for (const auto& [pc, ansi] : cases) {
+        EXPECT_EQ(terminal_color(pc), ansi) << pc;
     }
 }
 
@@ -76,21 +76,21 @@ struct Seen {
     int background;
 };
 
-Seen seen_colors(const CursesLook& look, const ColorSupport& support) {
+Seen seen_colors(const TerminalLook& look, const ColorSupport& support) {
     const bool brightened = support.depth == ColorDepth::Eight && look.bold && look.foreground < 8;
     return Seen{look.foreground + (brightened ? 8 : 0), look.background};
 }
 
 // On every class of terminal, every combination whose text and background
 // differ keeps its glyph and shows it apart from its background.
-TEST(CursesColors, NoGlyphVanishesOnAnyTerminal) {
+TEST(TerminalColors, NoGlyphVanishesOnAnyTerminal) {
     for (const ColorSupport& support : {kSixteen, kEight65, kEight64, kEight16, kMonoDim, kMonoPlain}) {
         for (int bg = 0; bg < pc::kBackgroundCount; ++bg) {
             for (int fg = 0; fg < pc::kColorCount; ++fg) {
                 if (fg == bg) {
                     continue;
                 }
-                const CursesLook look = curses_look(Cell{'X', pc::attribute_of(fg, bg)}, support);
+                const TerminalLook look = terminal_look(Cell{'X', pc::attribute_of(fg, bg)}, support);
                 const std::string what = std::to_string(fg) + " on " + std::to_string(bg) + ", " +
                                          std::to_string(support.pair_limit) + " pairs";
                 if (look.foreground == kOwnColor) {
@@ -104,40 +104,40 @@ TEST(CursesColors, NoGlyphVanishesOnAnyTerminal) {
         }
     }
     // Bright white on light grey, where 64 pairs lack the pair: black on grey.
-    const CursesLook white_on_grey = curses_look(Cell{'X', 0x7F}, kEight64);
+    const TerminalLook white_on_grey = terminal_look(Cell{'X', 0x7F}, kEight64);
     EXPECT_EQ(seen_colors(white_on_grey, kEight64).text, COLOR_BLACK);
     EXPECT_EQ(seen_colors(white_on_grey, kEight64).background, COLOR_WHITE);
 }
 
-TEST(CursesColors, SixteenColoursUseBrightColours) {
-    const CursesLook panel_edge = curses_look(Cell{179, 0x3B}, kSixteen);  // 11 on 3
+TEST(TerminalColors, SixteenColoursUseBrightColours) {
+    const TerminalLook panel_edge = terminal_look(Cell{179, 0x3B}, kSixteen);  // 11 on 3
     EXPECT_EQ(seen_colors(panel_edge, kSixteen).text, COLOR_CYAN + 8);
     EXPECT_EQ(seen_colors(panel_edge, kSixteen).background, COLOR_CYAN);
     EXPECT_FALSE(panel_edge.bold);
-    EXPECT_TRUE(curses_look(Cell{'A', 0x8C}, kSixteen).blink);
+    EXPECT_TRUE(terminal_look(Cell{'A', 0x8C}, kSixteen).blink);
 }
 
-TEST(CursesColors, EightColoursShowBrightAsBold) {
-    const CursesLook shadow = curses_look(Cell{176, 0x08}, kEight64);  // dark grey on black
+TEST(TerminalColors, EightColoursShowBrightAsBold) {
+    const TerminalLook shadow = terminal_look(Cell{176, 0x08}, kEight64);  // dark grey on black
     EXPECT_TRUE(shadow.bold);
     EXPECT_EQ(seen_colors(shadow, kEight64).text, COLOR_BLACK + 8);
 }
 
 // Dark grey (dimmed frames, shadows) must not look brighter than light
 // grey: dim where the terminal can, else plain; 9 to 15 bold.
-TEST(CursesColors, MonochromeKeepsTheOrderOfBrightness) {
+TEST(TerminalColors, MonochromeKeepsTheOrderOfBrightness) {
     for (const ColorSupport& support : {kMonoDim, kMonoPlain}) {
-        const CursesLook dark = curses_look(Cell{'E', 0x08}, support);
+        const TerminalLook dark = terminal_look(Cell{'E', 0x08}, support);
         EXPECT_FALSE(dark.bold);
         EXPECT_EQ(dark.dim, support.can_dim);
-        const CursesLook light = curses_look(Cell{'E', 0x07}, support);
+        const TerminalLook light = terminal_look(Cell{'E', 0x07}, support);
         EXPECT_FALSE(light.bold);
         EXPECT_FALSE(light.dim);
         EXPECT_FALSE(light.reverse);
         for (int fg = 9; fg <= 15; ++fg) {
-            EXPECT_TRUE(curses_look(Cell{'E', pc::attribute_of(fg, 0)}, support).bold) << fg;
+            EXPECT_TRUE(terminal_look(Cell{'E', pc::attribute_of(fg, 0)}, support).bold) << fg;
         }
-        const CursesLook highlighted = curses_look(Cell{'E', 0x1F}, support);
+        const TerminalLook highlighted = terminal_look(Cell{'E', 0x1F}, support);
         EXPECT_TRUE(highlighted.reverse);
         EXPECT_EQ(highlighted.foreground, kOwnColor);
         EXPECT_EQ(highlighted.background, kOwnColor);

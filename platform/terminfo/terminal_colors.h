@@ -9,7 +9,7 @@
 // without a terminal.
 #pragma once
 
-#include "platform/curses/terminfo.h"
+#include "platform/terminfo/terminfo.h"
 #include "platform/text_screen.h"
 
 namespace plume {
@@ -30,21 +30,21 @@ struct ColorSupport {
 };
 
 // A cell's colours and attributes on the terminal.
-struct CursesLook {
+struct TerminalLook {
     short foreground = kOwnColor;
     short background = kOwnColor;
     bool bold = false;
     bool dim = false;
     bool reverse = false;
     bool blink = false;
-    bool operator==(const CursesLook&) const = default;
+    bool operator==(const TerminalLook&) const = default;
 };
 
 // What the terminal's entry says it can show.
 ColorSupport color_support(const Terminfo& terminfo);
 
 // The terminal's colour number (setaf, setab) of a PC text colour 0 to 15.
-short curses_color(int pc_color);
-CursesLook curses_look(Cell cell, const ColorSupport& support);
+short terminal_color(int pc_color);
+TerminalLook terminal_look(Cell cell, const ColorSupport& support);
 
 }  // namespace plume

@@ -19,22 +19,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/curses/curses_colors.h"
-#include "platform/curses/terminal_painter.h"
-#include "platform/curses/terminfo.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "platform/terminfo/terminal_colors.h"
+#include "platform/terminfo/terminal_painter.h"
+#include "platform/terminfo/terminfo.h"
 #include "platform/text_screen.h"
 
 namespace plume {
 
-class CursesTerminal final : public Keyboard, public Speaker {
+class TerminfoTerminal final : public Keyboard, public Speaker {
 public:
-    explicit CursesTerminal(TextScreen& screen) : screen_(screen) {}
-    ~CursesTerminal() override { close(); }
-    CursesTerminal(const CursesTerminal&) = delete;
-    CursesTerminal& operator=(const CursesTerminal&) = delete;
+    explicit TerminfoTerminal(TextScreen& screen) : screen_(screen) {}
+    ~TerminfoTerminal() override { close(); }
+    TerminfoTerminal(const TerminfoTerminal&) = delete;
+    TerminfoTerminal& operator=(const TerminfoTerminal&) = delete;
 
     // False with a one-line reason when there is no usable terminal of at
     // least 80 columns and 25 rows; nothing on the terminal changes then.

@@ -1,4 +1,4 @@
-#include "platform/curses/curses_terminal.h"
+#include "platform/terminfo/terminfo_terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/curses/curses_colors.h"
-#include "platform/curses/curses_glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/posix/file_io.h"
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/sleep.h"
+#include "platform/terminfo/terminal_colors.h"
+#include "platform/terminfo/terminal_glyphs.h"
 
 namespace plume {
 namespace {
@@ -51,8 +51,9 @@ bool terminal_size(TerminalSize& size) {
     return true;
 }
 
-// The user's locale, whose encoding the terminal speaks; true for UTF-8.
-bool use_users_locale() {
+// Sets the whole process's locale from the environment (LANG, LC_*), whose
+// encoding the terminal speaks; true where that is UTF-8.
+bool set_locale_from_environment() {
     std::setlocale(LC_ALL, "");
     return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 }
@@ -81,7 +82,7 @@ termios screen_mode(const termios& shell_mode) {
 
 }  // namespace
 
-bool CursesTerminal::open(std::string& problem) {
+bool TerminfoTerminal::open(std::string& problem) {
     if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
         problem = "plumecfg: needs a terminal; standard input and output are not one";
         return false;
@@ -106,7 +107,7 @@ bool CursesTerminal::open(std::string& problem) {
                   std::to_string(size_.height);
         return false;
     }
-    utf8_ = use_users_locale();
+    utf8_ = set_locale_from_environment();
     colors_ = color_support(terminfo_);
     screen_.video_mode = colors_.depth == ColorDepth::Monochrome ? kVideoModeMonochrome : kVideoModeColor;
     ::tcgetattr(STDIN_FILENO, &saved_mode_);
@@ -121,7 +122,7 @@ bool CursesTerminal::open(std::string& problem) {
     return true;
 }
 
-void CursesTerminal::close() {
+void TerminfoTerminal::close() {
     if (!open_) {
         return;
     }
@@ -144,7 +145,7 @@ void CursesTerminal::close() {
 
 // What a signal that ends the program sends: the terminal's own shape
 // too, once a shape has been sent.
-void CursesTerminal::arm_restore() {
+void TerminfoTerminal::arm_restore() {
     const std::string bytes = shape_shown_ != 0 ? restore_ + terminfo_.shape_reset : restore_;
     arm_signal_restore(SignalRestore{
         .output_fd = STDOUT_FILENO,
@@ -154,7 +155,7 @@ void CursesTerminal::arm_restore() {
     });
 }
 
-void CursesTerminal::enter_screen(bool first) {
+void TerminfoTerminal::enter_screen(bool first) {
     const termios mode = screen_mode(saved_mode_);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     std::string out = terminfo_.screen_enter + terminfo_.cursor_hide;
@@ -175,7 +176,7 @@ void CursesTerminal::enter_screen(bool first) {
 
 // The terminal as it was, the cursor on its last row; the model and what
 // was shown stay, for a return after a stop.
-void CursesTerminal::leave_screen() {
+void TerminfoTerminal::leave_screen() {
     std::string out;
     reset_pen(out, terminfo_, pen_);
     if (shape_shown_ != 0) {
@@ -194,7 +195,7 @@ void CursesTerminal::leave_screen() {
 
 // Stopped from outside (SIGTSTP): the shell's terminal back, then the
 // stop itself, as its default action would have done.
-void CursesTerminal::suspend() {
+void TerminfoTerminal::suspend() {
     leave_screen();
     sigset_t stop;
     sigemptyset(&stop);
@@ -212,11 +213,11 @@ void CursesTerminal::suspend() {
     }
 }
 
-std::string_view CursesTerminal::line_drawing_map() const {
+std::string_view TerminfoTerminal::line_drawing_map() const {
     return terminfo_.line_drawing_on.empty() ? std::string_view() : std::string_view(terminfo_.line_drawing_map);
 }
 
-void CursesTerminal::present_cursor(std::string& out) {
+void TerminfoTerminal::present_cursor(std::string& out) {
     if (!is_cursor_visible(screen_)) {
         if (cursor_ != CursorLook::Hidden) {
             out += terminfo_.cursor_hide;
@@ -254,7 +255,7 @@ void CursesTerminal::present_cursor(std::string& out) {
 // cell has changed, since this runs before every read of a key; a cell
 // whose glyph is the one on the terminal (a double line drawn single where
 // the set has only single ones) is not sent again.
-void CursesTerminal::paint_changes(std::string& out, bool cursor) {
+void TerminfoTerminal::paint_changes(std::string& out, bool cursor) {
     if (redraw_all_ || screen_.cells != shown_) {
         std::array<PaintedGlyph, kScreenCells> glyphs{};
         std::array<bool, kScreenCells> changed{};
@@ -273,7 +274,7 @@ void CursesTerminal::paint_changes(std::string& out, bool cursor) {
     }
 }
 
-void CursesTerminal::present() {
+void TerminfoTerminal::present() {
     if (!open_ || too_small_) {
         return;
     }
@@ -285,7 +286,7 @@ void CursesTerminal::present() {
 
 // The whole screen drawn anew at the terminal's size, or the notice that
 // it is too small.
-void CursesTerminal::handle_resize(bool paint, bool cursor) {
+void TerminfoTerminal::handle_resize(bool paint, bool cursor) {
     terminal_size(size_);
     too_small_ = size_.width < kNeededColumns || size_.height < kNeededRows;
     std::string out;
@@ -312,7 +313,7 @@ void CursesTerminal::handle_resize(bool paint, bool cursor) {
     send(out);
 }
 
-void CursesTerminal::take_signals() {
+void TerminfoTerminal::take_signals() {
     signalfd_siginfo info{};
     bool redraw = false;
     while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
@@ -334,7 +335,7 @@ void CursesTerminal::take_signals() {
 // takes); false when none came, with `gone` set when the terminal has
 // ended (end of file, EIO, a hang-up). Resizes and stops are handled on
 // the way.
-bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
+bool TerminfoTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
     gone = false;
     for (;;) {
         if (input_start_ < input_end_) {
@@ -377,7 +378,7 @@ bool CursesTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
     }
 }
 
-void CursesTerminal::take_keys(std::vector<DecodedKey>& keys) {
+void TerminfoTerminal::take_keys(std::vector<DecodedKey>& keys) {
     for (const DecodedKey& key : keys) {
         if (!too_small_) {
             if (key.extended) {
@@ -392,7 +393,7 @@ void CursesTerminal::take_keys(std::vector<DecodedKey>& keys) {
 // Waits for the first byte when `wait` says so, and for each further byte
 // of an escape sequence at most kSequenceGapMs; then takes what else is
 // waiting without blocking.
-void CursesTerminal::take_input(bool wait) {
+void TerminfoTerminal::take_input(bool wait) {
     std::vector<DecodedKey> keys;
     for (;;) {
         const bool in_sequence = is_in_sequence(decoder_) || decoder_.in_character;
@@ -418,7 +419,7 @@ void CursesTerminal::take_input(bool wait) {
 // Keys already typed (a key held down, keys that came together over a slow
 // link) are taken before the screen is painted: one frame for them all,
 // but the screen never more than kMaxScreenLag behind the keys.
-void CursesTerminal::present_unless_keys_wait() {
+void TerminfoTerminal::present_unless_keys_wait() {
     if (pending_.empty() && open_) {
         take_input(false);
     }
@@ -427,12 +428,12 @@ void CursesTerminal::present_unless_keys_wait() {
     }
 }
 
-bool CursesTerminal::key_pressed() {
+bool TerminfoTerminal::key_pressed() {
     present_unless_keys_wait();
     return !pending_.empty();
 }
 
-std::uint8_t CursesTerminal::read_code() {
+std::uint8_t TerminfoTerminal::read_code() {
     present_unless_keys_wait();
     while (pending_.empty() && open_ && !input_lost_) {
         take_input(true);
@@ -445,17 +446,17 @@ std::uint8_t CursesTerminal::read_code() {
     return code;
 }
 
-void CursesTerminal::tone_on(int) {
+void TerminfoTerminal::tone_on(int) {
     if (open_) {
         send(terminfo_.bell_sound.empty() ? terminfo_.bell_flash : terminfo_.bell_sound);
     }
 }
 
-void CursesTerminal::tone_off() {}
+void TerminfoTerminal::tone_off() {}
 
 // A timed message: the screen stays, a resize acts at once, and keys
 // typed meanwhile are kept for later, as the PC's keyboard buffer kept them.
-void CursesTerminal::delay(int milliseconds) {
+void TerminfoTerminal::delay(int milliseconds) {
     present();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::vector<DecodedKey> keys;

@@ -1,4 +1,4 @@
-#include "platform/curses/terminfo.h"
+#include "platform/terminfo/terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/curses/curses_colors.h"
-#include "platform/curses/curses_glyphs.h"
-#include "platform/curses/terminfo.h"
+#include "platform/terminfo/terminal_colors.h"
+#include "platform/terminfo/terminal_glyphs.h"
+#include "platform/terminfo/terminfo.h"
 
 namespace plume {
 
@@ -23,7 +23,7 @@ struct TerminalPen {
     int column = 0;  // 1-based; 0 where the cursor's place is not known
     int row = 0;
     bool look_known = false;
-    CursesLook look;
+    TerminalLook look;
     bool line_drawing = false;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/curses/curses_glyphs.h"
+#include "platform/terminfo/terminal_glyphs.h"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +82,7 @@ LineDrawingByte line_drawing_byte(std::string_view map, char letter) {
     return {.in_set = false, .byte = kCornerStandIn};
 }
 
-PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::string_view bytes) {
+PaintedGlyph painted_glyph(const TerminalLook& look, bool line_drawing, std::string_view bytes) {
     PaintedGlyph glyph{.look = look, .line_drawing = line_drawing};
     glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), PaintedGlyph::kMaxBytes));
     std::copy_n(bytes.begin(), glyph.size, glyph.bytes.begin());
@@ -90,7 +90,7 @@ PaintedGlyph painted_glyph(const CursesLook& look, bool line_drawing, std::strin
 }
 
 PaintedGlyph cell_glyph(Cell cell, const ColorSupport& colors, bool utf8, std::string_view line_drawing_map) {
-    const CursesLook look = curses_look(cell, colors);
+    const TerminalLook look = terminal_look(cell, colors);
     if (utf8) {
         std::string bytes;
         append_utf8(bytes, cp437_glyph(cell.character));
