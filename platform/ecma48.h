@@ -1,5 +1,6 @@
-// The terminal control sequences that the real backends send, generated in
-// this one place.
+// The terminal control sequences that plume's console and speaker and
+// plumeview's view send, generated in this one place (plumecfg's terminal
+// sends its terminfo strings instead).
 #pragma once
 
 #include <string>
