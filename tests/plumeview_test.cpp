@@ -175,6 +175,13 @@ TEST(Plumeview, HtmlRowsRunsAndEscapes) {
               std::string::npos)
         << fragment;
     EXPECT_NE(fragment.find(".plume-screen .plume-a1f{color:#ffffff;background:#0000aa}"), std::string::npos);
+    EXPECT_EQ(fragment.find("plume-a9f"), std::string::npos);  // the page does not blink
+    // A run that starts on a blinking cell is the run of its colours too.
+    TextScreen starts_blinking;
+    write_cell(starts_blinking, 1, 1, Cell{'a', 0x9F});
+    write_cell(starts_blinking, 2, 1, Cell{'b', 0x1F});
+    const std::string blinking = screen_as_html(starts_blinking, HtmlForm::Fragment);
+    EXPECT_NE(blinking.find("<span class=\"plume-a1f\">ab</span>\n"), std::string::npos) << blinking;
     EXPECT_NE(fragment.find(".plume-screen .plume-a4e{color:#ffff55;background:#aa0000}"), std::string::npos);
     EXPECT_EQ(fragment.find("plume-a07"), std::string::npos);  // the block's own colours need no class
     EXPECT_EQ(fragment.find("<html"), std::string::npos);
