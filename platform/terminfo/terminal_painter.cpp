@@ -164,14 +164,14 @@ void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, 
 
 // The last cell of a terminal that would scroll there: its glyph written
 // one cell to the left, then pushed into place by the left glyph inserted
-// before it. False where the terminal has no way to insert.
-bool paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
+// before it. Nothing where the terminal has no way to insert.
+void paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
                      const PaintedGlyph& last, const PaintedGlyph& left) {
     const bool insert_mode = !terminfo.insert_mode_on.empty() && !terminfo.insert_mode_off.empty();
     const std::string blank_inserted =
         terminfo.insert_blank.empty() ? with_parameters(terminfo.insert_blanks, 1) : terminfo.insert_blank;
     if (size.width < 2 || (!insert_mode && blank_inserted.empty())) {
-        return false;
+        return;
     }
     const int column = size.width - 1;
     paint_glyph(out, terminfo, size, pen, column, size.height, last);
@@ -183,7 +183,6 @@ bool paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize si
     out += insert_mode ? terminfo.insert_mode_on + std::string(left.text()) + terminfo.insert_mode_off
                        : std::string(left.text());
     step_pen(pen, size, column, size.height);
-    return true;
 }
 
 // A blank the terminal can erase to: its own colours, or any background
