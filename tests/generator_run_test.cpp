@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include "generator/ansi_display.h"
+#include "generator/ascii_display.h"
+#include "generator/color_layouts.h"
 #include "generator/generator_run.h"
 #include "generator/random_generator.h"
 #include "generator/thought_database.h"
@@ -555,6 +558,66 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
         EXPECT_EQ(h.files.outputs_created(), 0) << c.name;
         EXPECT_TRUE(h.speaker.events().empty()) << c.name;
         EXPECT_TRUE(h.log.events.empty()) << c.name;
+    }
+}
+
+// Two failures: the exit status is the first one a run meets, in the order
+// it writes (the ANSI display first), whatever their codes.
+TEST(GeneratorRun, CheckExitsWithTheFirstFailureInRunOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> config;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"ANSI named none, ASCII a directory", {"", "dir", "", "1"}, EX_CONFIG},
+        {"ANSI a directory, ASCII named none", {"dir", "", "", "1"}, EX_CANTCREAT},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.install(c.config);
+        h.files.add_directory("dir");
+        EXPECT_EQ(check_generator(h.platform), c.exit_code) << c.name;
+    }
+}
+
+// The room --check asks for is the largest display a run can write: for
+// Random, the largest of the four layouts; a run with a thought of the
+// longest length then fits in it, and one byte less fails the check.
+TEST(GeneratorRun, CheckAsksForTheRoomOfTheLargestDisplay) {
+    const std::string longest(kMaxThoughtLength, 'x');
+    ThoughtRecord thought;
+    thought.assign(longest);
+    std::size_t smallest = SIZE_MAX;
+    std::size_t largest = 0;
+    for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
+        const std::size_t size = ansi_display_bytes(BbsType::None, layout, thought, kProductVersion).size();
+        smallest = std::min(smallest, size);
+        largest = std::max(largest, size);
+    }
+    ASSERT_LT(smallest, largest) << "the layouts' sizes must differ for this test";
+    ASSERT_LT(ascii_display_bytes(BbsType::None, thought, kProductVersion).size(), smallest);
+    const std::size_t white = ansi_display_bytes(BbsType::None, ColorLayout::White, thought, kProductVersion).size();
+    struct Case {
+        const char* scheme;
+        std::size_t limit;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"5", largest, EX_OK}, {"5", largest - 1, EX_CANTCREAT}, {"5", (smallest + largest) / 2, EX_CANTCREAT},
+        {"1", white, EX_OK},   {"1", white - 1, EX_CANTCREAT},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("scheme ") + c.scheme + ", room " + std::to_string(c.limit);
+        Harness h;
+        h.install({"a.ans", "a.asc", "", c.scheme}, {longest});
+        h.files.limit_output_size(c.limit);
+        EXPECT_EQ(check_generator(h.platform), c.exit_code) << name;
+        if (c.exit_code == EX_OK && std::string_view(c.scheme) == "1") {
+            h.run();
+            ASSERT_NE(h.files.find("a.ans"), nullptr) << name;
+            EXPECT_EQ(h.files.find("a.ans")->bytes.size(), white) << name;
+        }
     }
 }
 }  // namespace

@@ -1,11 +1,16 @@
 #include "platform/key_decoder.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,12 +140,72 @@ TEST(KeyDecoder, BytesThatAreNoCharacterAreDroppedAndTheNextKeyWorks) {
         {"a lone 0xC3, then Esc", "C.UTF-8", "\xC3\x1b", {key(kKeyEscape)}},
         {"a lone 0xC3, silence, a", "C.UTF-8", "\xC3|a", {key('a')}},
         {"0xC3 broken off by a new é", "C.UTF-8", "\xC3\xC3\xA9", {key(0x82)}},
+        {"0xC3 broken off by an ASCII a: the A9 after it is no é",
+         "C.UTF-8",
+         "\xC3"
+         "a\xA9",
+         {key('a')}},
+        {"0xC3 broken off by silence: the A9 after it is no é", "C.UTF-8", "\xC3|\xA9", {}},
         {"Alt-a with the meta bit (0xE1), then Up", "C.UTF-8", "\xE1\x1b[A", {ext(scan::kUp)}},
         {"bytes beyond ASCII in the C locale", "C", "\xE9\xFFq\x1b", {key('q'), key(kKeyEscape)}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
     }
+}
+
+// Locales whose encodings are neither UTF-8 nor one byte per ASCII-only
+// character, made for the test: KOI8-R, whose bytes 0x80 to 0x9F are box
+// drawing (no C1 controls there), and EUC-JP, whose characters are two
+// bytes that an ASCII byte or silence breaks off as in UTF-8.
+TEST(KeyDecoder, OtherEncodingsOfTheLocale) {
+    std::string folder =
+        std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/plume-locales.XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    struct Locale {
+        const char* source;
+        const char* charmap;
+        const char* name;
+    };
+    for (const Locale& made : {Locale{"ru_RU", "KOI8-R", "ru_RU.KOI8-R"}, Locale{"ja_JP", "EUC-JP", "ja_JP.EUC-JP"}}) {
+        const std::string into = folder + "/" + made.name;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execlp("localedef", "localedef", "-i", made.source, "-f", made.charmap, into.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_NE(WEXITSTATUS(status), 127) << "localedef is not installed (Debian's locales package)";
+        ASSERT_TRUE(std::filesystem::exists(into + "/LC_CTYPE")) << "localedef made no " << made.name;
+    }
+    ASSERT_EQ(::setenv("LOCPATH", folder.c_str(), 1), 0);
+    struct Case {
+        const char* name;
+        const char* locale;
+        std::string input;
+        std::vector<DecodedKey> keys;
+    };
+    const Case cases[] = {
+        {"KOI8-R box drawing and a no-break space", "ru_RU.KOI8-R", "\x80\x81\x9A", {key(0xC4), key(0xB3), key(0xFF)}},
+        {"KOI8-R Cyrillic, not in code page 437, dropped", "ru_RU.KOI8-R", "\xC1q", {key('q')}},
+        {"EUC-JP box drawing and alpha", "ja_JP.EUC-JP", "\xA8\xA1\xA6\xC1", {key(0xC4), key(0xE0)}},
+        {"EUC-JP broken off by an ASCII a",
+         "ja_JP.EUC-JP",
+         "\xA8"
+         "a\xA1",
+         {key('a')}},
+        {"EUC-JP broken off by silence", "ja_JP.EUC-JP", "\xA8|\xA1", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
+    }
+    ::unsetenv("LOCPATH");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // Every key as the terminals themselves describe it: the strings that

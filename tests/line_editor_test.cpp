@@ -179,6 +179,37 @@ TEST(LineEditor, TypingDeletingAndModes) {
     }
 }
 
+// Each edit starts in the mode its caller asks for, whatever Ins did in
+// the edit before and however that edit ended: typing, and the cursor's
+// shape when the first key is read.
+TEST(LineEditor, EachEditStartsInTheModeAskedFor) {
+    struct Case {
+        bool asked_insert;
+        std::uint8_t first_edit_end;  // Enter or Esc, after Ins
+        const char* typed;            // X typed at the start of "ab"
+    };
+    const Case cases[] = {
+        {true, kKeyEnter, "Xab"},
+        {true, kKeyEscape, "Xab"},
+        {false, kKeyEnter, "Xb"},
+        {false, kKeyEscape, "Xb"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.asked_insert ? "insert" : "overwrite") +
+                                 " asked, the edit before ended by " +
+                                 (c.first_edit_end == kKeyEnter ? "Enter" : "Esc");
+        Editing e;
+        e.ui.editor.insert_mode = c.asked_insert;
+        e.keyboard.press_extended(scan::kInsert);
+        e.keyboard.press(c.first_edit_end);
+        e.edit("old", 10);
+        e.keyboard.press('X');  // key 2
+        e.keyboard.press(kKeyEnter);
+        EXPECT_EQ(e.edit("ab", 10).to_string(), c.typed) << name;
+        EXPECT_EQ(e.seen.at(2).cursor_end - e.seen.at(2).cursor_start >= 2, c.asked_insert) << name;
+    }
+}
+
 TEST(LineEditor, UpperCaseAppliesToTypedLettersOnly) {
     Editing e;
     e.ui.editor.upper_case = true;
