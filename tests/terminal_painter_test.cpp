@@ -9,10 +9,13 @@
 
 #include "lacking_terminal.h"
 #include "platform/ansi_interpreter.h"
+#include "platform/keyboard.h"
 #include "platform/pc_colors.h"
 #include "platform/terminfo/terminal_colors.h"
 #include "platform/terminfo/terminal_glyphs.h"
 #include "platform/text_screen.h"
+#include "setup/setup_run.h"
+#include "setup_machine.h"
 
 namespace plume {
 namespace {
@@ -304,6 +307,84 @@ TEST(TerminalPainter, EveryEntryShowsTheModelAfterEveryUpdate) {
             for (std::size_t i = 0; i < kScreenCells; ++i) {
                 changed[i] = !(model[i] == before[i]);
             }
+        }
+    }
+}
+
+// The setup program's own screens, one for each key it reads, on a walk
+// through the menu, the about box, the editor with its two lists, the line
+// editor and its colour box, and the save question; without PLUME.CFG its
+// timed message too. Drawn for a colour or a monochrome display.
+std::vector<TextScreen> program_screens(bool monochrome) {
+    std::vector<TextScreen> screens;
+    for (const bool with_config : {true, false}) {
+        test::SetupMachine m;
+        m.screen.video_mode = monochrome ? kVideoModeMonochrome : kVideoModeColor;
+        if (with_config) {
+            m.files.add_file("PLUME.CFG", "PLUME.ANS\r\nPLUME.ASC\r\nPCB\r\n5\r\n");
+        }
+        // Each key typed once the screen before it is drawn, so that none is
+        // flushed.
+        const std::vector<std::pair<bool, std::uint8_t>> walk = {
+            {true, scan::kDown},   {false, kKeyEnter},                       // the about box
+            {false, kKeyEnter},    {true, scan::kUp},   {false, kKeyEnter},  // the editor
+            {true, scan::kDown},   {true, scan::kDown}, {false, kKeyEnter},  // the BBS types
+            {true, scan::kDown},   {false, kKeyEnter},  {true, scan::kDown},
+            {false, kKeyEnter},  // the next colour scheme
+            {true, scan::kUp},     {true, scan::kUp},   {true, scan::kUp},
+            {false, kKeyEnter},                                              // the ANSI file name in the line editor
+            {true, scan::kInsert}, {false, 'x'},        {false, kKeyCtrlP},  // the colour box
+            {true, scan::kRight},  {false, kKeyEscape}, {false, kKeyEnter},
+            {false, kKeyEscape},  // the save question
+            {false, 'N'},          {false, kKeyEscape},
+        };
+        for (const auto& [extended, code] : walk) {
+            if (extended) {
+                m.keyboard.press_extended(code);
+            } else {
+                m.keyboard.press(code);
+            }
+            m.keyboard.pause();
+        }
+        run_setup(m.ui, m.files);
+        EXPECT_FALSE(m.keyboard.ran_dry());
+        for (const auto& [keys, screen] : m.seen) {
+            screens.push_back(screen);
+        }
+        screens.push_back(m.screen);  // the last frame, as the program leaves it
+    }
+    return screens;
+}
+
+// Every screen of the program, in order, painted as the terminal backend
+// paints it (the cells whose glyph changed) on each terminal that lacks
+// something: the terminal shows each one as the model has it.
+TEST(TerminalPainter, EveryEntryShowsEveryScreenOfTheProgram) {
+    const std::vector<TextScreen> color = program_screens(false);
+    const std::vector<TextScreen> monochrome = program_screens(true);
+    ASSERT_GT(color.size(), 20u);
+    for (const Entry& entry : lacking_entries()) {
+        const std::string name = std::string(entry.name) + (entry.utf8 ? " in UTF-8" : " in ASCII");
+        const bool mono = color_support(entry.terminfo).depth == ColorDepth::Monochrome;
+        LackingTerminal shown = lacking_terminal(entry.terminfo, entry.utf8);
+        feed_terminal(shown, entry.terminfo.line_drawing_setup);
+        TerminalPen pen;
+        std::array<PaintedGlyph, kScreenCells> before{};
+        std::array<bool, kScreenCells> changed{};
+        changed.fill(true);
+        int number = 0;
+        for (const TextScreen& screen : mono ? monochrome : color) {
+            const auto glyphs = glyphs_for(screen.cells, entry);
+            for (std::size_t i = 0; i < kScreenCells && number > 0; ++i) {
+                changed[i] = !(glyphs[i] == before[i]);
+            }
+            std::string out;
+            paint_screen(out, entry.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
+            feed_terminal(shown, out);
+            ASSERT_EQ(first_difference(shown, glyphs, !entry.draws_last_cell), "") << name << ", screen " << number;
+            ASSERT_TRUE(shown.faults.empty()) << name << ", screen " << number << ": " << shown.faults.front();
+            before = glyphs;
+            ++number;
         }
     }
 }

@@ -269,13 +269,27 @@ shapes_session xterm-256color "$work/raw-menu" Down Up Down Up Escape
 check "shapes: a session in the menus ended" wait_for "EXIT=0" 5
 sleep 0.2
 check "shapes: the menus, whose cursor is hidden, send no shape" test -z "$(grep -aoE $'\e\\[[0-9]* q' "$work/raw-menu" || true)"
-shapes_session xterm-256color "$work/raw-signal" Enter Enter IC
-kill -TERM "$(cat "$work/pid")"
-check "shapes: SIGTERM in the editor ends the program" wait_for "EXIT=143" 5
+for signal in TERM HUP; do
+    shapes_session xterm-256color "$work/raw-signal" Enter Enter IC
+    kill "-$signal" "$(cat "$work/pid")"
+    check "shapes: SIG$signal in the editor ends the program" wait_for "EXIT=$((128 + $(kill -l $signal)))" 5
+    sleep 0.2
+    overwrite=$(offset "$work/raw-signal" $'\e[4 q' || true)
+    own=$(last_offset "$work/raw-signal" $'\e[2 q' || true)
+    check "shapes: SIG$signal gives the terminal its own shape back" test -n "$own" -a -n "$overwrite" -a "${own:-0}" -gt "${overwrite:-0}"
+done
+# A stop in the editor (dropped here, where no shell could take the job
+# back) gives the terminal its own shape while the screen is left.
+shapes_session xterm-256color "$work/raw-stop" Enter Enter IC
+kill -TSTP "$(cat "$work/pid")"
+sleep 0.3
+keys Escape Escape Escape
+check "shapes: after a stop in the editor the program still ends" wait_for "EXIT=0" 5
 sleep 0.2
-overwrite=$(offset "$work/raw-signal" $'\e[4 q' || true)
-own=$(last_offset "$work/raw-signal" $'\e[2 q' || true)
-check "shapes: SIGTERM gives the terminal its own shape back" test -n "$own" -a -n "$overwrite" -a "${own:-0}" -gt "${overwrite:-0}"
+overwrite=$(offset "$work/raw-stop" $'\e[4 q' || true)
+own=$(grep -obaF -- $'\e[2 q' "$work/raw-stop" | cut -d: -f1 | awk -v after="${overwrite:-0}" '$1 > after { print; exit }')
+left=$(grep -obaF -- $'\e[?1049l' "$work/raw-stop" | head -n 1 | cut -d: -f1)
+check "shapes: a stop gives the terminal its own shape back before it leaves the screen" test -n "$own" -a -n "$overwrite" -a -n "$left" -a "${own:-0}" -lt "${left:-0}"
 
 # Stopped by a signal (a crash one too), the terminal comes back as it
 # was and the shell learns the real cause.
@@ -356,6 +370,47 @@ sleep 0.3
 check "large enough again: the menu again" row_has 12 "│ Edit Configuration  │"
 keys Escape
 check "and it still ends normally" wait_for "EXIT=0" 5
+
+# Made too low while running (wide enough): the notice too; keys pressed
+# while it shows are not taken, so the menu comes back as it was.
+run_in "$work/menu" > /dev/null
+tmux_ resize-window -t 0 -x 80 -y 20 2>/dev/null || tmux_ resize-pane -t 0 -x 80 -y 20
+check "too low while running: a notice" row_has 1 "plumecfg needs 80x25"
+keys Down
+keys Enter
+tmux_ resize-window -t 0 -x 80 -y 25 2>/dev/null || tmux_ resize-pane -t 0 -x 80 -y 25
+check "high enough again: the menu, its first item still chosen" wait_for "Esc=Exit Edit the configuration" 5
+check "high enough again: no key taken during the notice" row_has 12 "│ Edit Configuration  │"
+keys Escape
+check "and it ends normally" wait_for "EXIT=0" 5
+
+# Flow control and signal keys are keys: Ctrl-S stops no output, Ctrl-C,
+# Ctrl-Z and Ctrl-\ send no signal; the program goes on, and ends by Esc.
+run_in "$work/menu" > /dev/null
+keys C-s
+keys Down
+check "Ctrl-S: the output goes on" wait_for "Esc=Exit Show the version" 5
+keys C-q C-c C-z 'C-\'
+keys Up
+check "Ctrl-C, Ctrl-Z, Ctrl-\\: no signal, the keys act" wait_for "Esc=Exit Edit the configuration" 5
+keys Escape
+check "and it ends by Esc" wait_for "EXIT=0" 5
+
+# A hang-up during a timed message (SIGHUP ignored, as under nohup): the
+# message ends with the terminal, not 3 s later.
+mkdir "$work/hangup-message"
+new_server "cd '$work/hangup-message' && trap '' HUP && sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; sleep 60"
+wait_for "Esc=Exit" 5 || true
+keys Enter
+check "hang-up in a message: the message shown" wait_for "Unable to read PLUME.CFG" 5
+pid=$(cat "$work/pid")
+end_server
+for ((i = 0; i < 30; i++)); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.05
+done
+check "hang-up in a message: ended within 1.5 s" test "$(kill -0 "$pid" 2> /dev/null && echo running)" = ""
+kill -KILL "$pid" 2> /dev/null || true
 
 # Too small a terminal: a message, exit code 1, nothing else.
 WIDTH=80 HEIGHT=24 new_server "cd '$work/menu' && '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"
