@@ -12,17 +12,16 @@
 namespace plume {
 namespace {
 
-constexpr ColorSupport kSixteen{.depth = ColorDepth::Sixteen, .pair_limit = 256, .can_dim = true};
-constexpr ColorSupport kEight65{.depth = ColorDepth::Eight, .pair_limit = 65, .can_dim = true};
-constexpr ColorSupport kEight64{.depth = ColorDepth::Eight, .pair_limit = 64, .can_dim = true};  // xterm, screen
-constexpr ColorSupport kEight16{.depth = ColorDepth::Eight, .pair_limit = 16, .can_dim = false};
+constexpr ColorSupport kSixteen{.depth = ColorDepth::Sixteen, .can_dim = true};
+constexpr ColorSupport kEight{.depth = ColorDepth::Eight, .can_dim = true};  // xterm, screen, linux
+constexpr ColorSupport kEightNoBold{.depth = ColorDepth::Eight, .can_dim = false, .can_bold = false};
 constexpr ColorSupport kMonoDim{.depth = ColorDepth::Monochrome, .can_dim = true};     // xterm-mono
 constexpr ColorSupport kMonoPlain{.depth = ColorDepth::Monochrome, .can_dim = false};  // vt100
 
 // A terminal that is not UTF-8: box drawing and shades through its
 // line-drawing set, checked against the glyphs themselves, and every other
 // glyph as itself or a stand-in.
-TEST(CursesGlyphs, LineDrawingForEveryBoxGlyphAndStandInsForTheRest) {
+TEST(TerminalGlyphs, LineDrawingForEveryBoxGlyphAndStandInsForTheRest) {
     // The line-drawing letter of each glyph's shape, written from the glyphs.
     const std::pair<char32_t, char> shapes[] = {
         {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'}, {U'┌', 'l'}, {U'╔', 'l'}, {U'╒', 'l'}, {U'┐', 'k'},
@@ -59,7 +58,7 @@ TEST(CursesGlyphs, LineDrawingForEveryBoxGlyphAndStandInsForTheRest) {
     }
 }
 
-TEST(TerminalColors, PcOrderBecomesCursesOrder) {
+TEST(TerminalColors, PcOrderBecomesAnsiOrder) {
     const std::pair<int, short> cases[] = {
         {0, COLOR_BLACK},     {1, COLOR_BLUE},     {2, COLOR_GREEN},       {3, COLOR_CYAN},       {4, COLOR_RED},
         {5, COLOR_MAGENTA},   {6, COLOR_YELLOW},   {7, COLOR_WHITE},       {8, COLOR_BLACK + 8},  {9, COLOR_BLUE + 8},
@@ -84,15 +83,16 @@ Seen seen_colors(const TerminalLook& look, const ColorSupport& support) {
 // On every class of terminal, every combination whose text and background
 // differ keeps its glyph and shows it apart from its background.
 TEST(TerminalColors, NoGlyphVanishesOnAnyTerminal) {
-    for (const ColorSupport& support : {kSixteen, kEight65, kEight64, kEight16, kMonoDim, kMonoPlain}) {
+    for (const ColorSupport& support : {kSixteen, kEight, kEightNoBold, kMonoDim, kMonoPlain}) {
         for (int bg = 0; bg < pc::kBackgroundCount; ++bg) {
             for (int fg = 0; fg < pc::kColorCount; ++fg) {
                 if (fg == bg) {
                     continue;
                 }
                 const TerminalLook look = terminal_look(Cell{'X', pc::attribute_of(fg, bg)}, support);
-                const std::string what = std::to_string(fg) + " on " + std::to_string(bg) + ", " +
-                                         std::to_string(support.pair_limit) + " pairs";
+                const std::string what = std::to_string(fg) + " on " + std::to_string(bg) + ", depth " +
+                                         std::to_string(static_cast<int>(support.depth)) +
+                                         (support.can_bold ? "" : ", no bold");
                 if (look.foreground == kOwnColor) {
                     // The terminal's own colours, in reverse on a background.
                     EXPECT_EQ(look.reverse, bg != pc::kBlack) << what;
@@ -103,10 +103,14 @@ TEST(TerminalColors, NoGlyphVanishesOnAnyTerminal) {
             }
         }
     }
-    // Bright white on light grey, where 64 pairs lack the pair: black on grey.
-    const TerminalLook white_on_grey = terminal_look(Cell{'X', 0x7F}, kEight64);
-    EXPECT_EQ(seen_colors(white_on_grey, kEight64).text, COLOR_BLACK);
-    EXPECT_EQ(seen_colors(white_on_grey, kEight64).background, COLOR_WHITE);
+    // Bright white on light grey is what it is on 8 colours, whatever the
+    // entry's count of pairs (64 for xterm, screen and linux): bold light
+    // grey on light grey; without bold, black on light grey.
+    const TerminalLook white_on_grey = terminal_look(Cell{'X', 0x7F}, kEight);
+    EXPECT_EQ(white_on_grey.foreground, COLOR_WHITE);
+    EXPECT_TRUE(white_on_grey.bold);
+    EXPECT_EQ(white_on_grey.background, COLOR_WHITE);
+    EXPECT_EQ(terminal_look(Cell{'X', 0x7F}, kEightNoBold).foreground, COLOR_BLACK);
 }
 
 TEST(TerminalColors, SixteenColoursUseBrightColours) {
@@ -118,9 +122,9 @@ TEST(TerminalColors, SixteenColoursUseBrightColours) {
 }
 
 TEST(TerminalColors, EightColoursShowBrightAsBold) {
-    const TerminalLook shadow = terminal_look(Cell{176, 0x08}, kEight64);  // dark grey on black
+    const TerminalLook shadow = terminal_look(Cell{176, 0x08}, kEight);  // dark grey on black
     EXPECT_TRUE(shadow.bold);
-    EXPECT_EQ(seen_colors(shadow, kEight64).text, COLOR_BLACK + 8);
+    EXPECT_EQ(seen_colors(shadow, kEight).text, COLOR_BLACK + 8);
 }
 
 // Dark grey (dimmed frames, shadows) must not look brighter than light

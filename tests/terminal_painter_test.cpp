@@ -45,8 +45,8 @@ Terminfo pc_console() {
     };
 }
 
-constexpr ColorSupport kSixteen{.depth = ColorDepth::Sixteen, .pair_limit = 256};
-constexpr ColorSupport kEight{.depth = ColorDepth::Eight, .pair_limit = 65};
+constexpr ColorSupport kSixteen{.depth = ColorDepth::Sixteen};
+constexpr ColorSupport kEight{.depth = ColorDepth::Eight};
 
 // The console's own glyph for a cell is its code page 437 byte.
 std::array<PaintedGlyph, kScreenCells> glyphs_of(const std::array<Cell, kScreenCells>& cells,

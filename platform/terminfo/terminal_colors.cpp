@@ -3,19 +3,6 @@
 #include "platform/pc_colors.h"
 
 namespace plume {
-namespace {
-
-int colors_of(ColorDepth depth) {
-    return depth == ColorDepth::Sixteen ? pc::kColorCount : pc::kBackgroundCount;
-}
-
-// The number curses would give the combination: pair 0 is the terminal's
-// own, the others count from 1.
-int pair_number(int fg, int bg, ColorDepth depth) {
-    return 1 + bg * colors_of(depth) + fg;
-}
-
-}  // namespace
 
 short terminal_color(int pc_color) {
     return static_cast<short>(pc::ansi_color_of(pc_color) + (pc_color >= pc::kBright ? pc::kBright : 0));
@@ -57,16 +44,9 @@ TerminalLook chosen_look(Cell cell, const ColorSupport& support) {
     if (support.depth == ColorDepth::Eight) {
         look.bold = fg >= pc::kBright;
         shown = fg % pc::kBright;
-    }
-    if (pair_number(shown, bg, support.depth) >= support.pair_limit) {
-        // A terminal of 64 pairs lacks the last one (light grey on light
-        // grey, which bright white on light grey needs): black on the same
-        // background shows the glyph instead; with fewer pairs still, the
-        // attributes alone.
-        look.bold = false;
-        shown = bg == pc::kBlack ? pc::kLightGrey : pc::kBlack;
-        if (pair_number(shown, bg, support.depth) >= support.pair_limit) {
-            return monochrome_look(cell, support);
+        // Without bold, bright text on its own dark colour would vanish.
+        if (!support.can_bold && shown == bg && fg != bg) {
+            shown = bg == pc::kBlack ? pc::kLightGrey : pc::kBlack;
         }
     }
     look.foreground = terminal_color(shown);
@@ -83,20 +63,18 @@ TerminalLook terminal_look(Cell cell, const ColorSupport& support) {
 ColorSupport color_support(const Terminfo& terminfo) {
     constexpr int kEightColors = 8;
     constexpr int kSixteenColors = 16;
-    constexpr int kSixteenColorPairs = 128;  // every combination of 16 on 8
     ColorSupport support{
         .can_dim = !terminfo.dim.empty(),
         .can_bold = !terminfo.bold.empty(),
         .can_blink = !terminfo.blink.empty(),
         .can_reverse = !terminfo.reverse.empty(),
     };
-    if (terminfo.color_count < kEightColors || terminfo.pair_count <= 0 || terminfo.foreground.empty() ||
-        terminfo.background.empty()) {
+    // The painter sets colours by setaf and setab, never by pairs, so the
+    // entry's count of pairs limits nothing.
+    if (terminfo.color_count < kEightColors || terminfo.foreground.empty() || terminfo.background.empty()) {
         return support;
     }
-    const bool sixteen = terminfo.color_count >= kSixteenColors && terminfo.pair_count > kSixteenColorPairs;
-    support.depth = sixteen ? ColorDepth::Sixteen : ColorDepth::Eight;
-    support.pair_limit = terminfo.pair_count;
+    support.depth = terminfo.color_count >= kSixteenColors ? ColorDepth::Sixteen : ColorDepth::Eight;
     return support;
 }
 

@@ -3,9 +3,8 @@
 // colours 8 to 15 where the terminal has 16 colours and as bold where it
 // has 8, blink as blink, and attributes alone on a terminal without colours
 // (dark grey dim where the terminal can dim, bright colours bold, a
-// background in reverse). Where the terminal's entry counts fewer colour
-// pairs than a cell's combination needs, the cell is drawn in one it has,
-// so that no glyph ever vanishes into its background. One table, tested
+// background in reverse). Colours are the terminal's as it is (setaf and
+// setab), whatever number of pairs its entry counts. One table, tested
 // without a terminal.
 #pragma once
 
@@ -22,7 +21,6 @@ enum class ColorDepth { Monochrome, Eight, Sixteen };
 // What the terminal can show.
 struct ColorSupport {
     ColorDepth depth = ColorDepth::Monochrome;
-    int pair_limit = 0;    // terminfo's pairs: combinations are numbered below it
     bool can_dim = false;  // terminfo has dim
     bool can_bold = true;  // and bold, blink, rev: a look holds only what shows
     bool can_blink = true;

@@ -101,7 +101,6 @@ bool load_terminfo(const char* name, Terminfo& terminfo) {
         terminfo.*capability.field = string_capability(capability.name);
     }
     terminfo.color_count = tigetnum(const_cast<char*>("colors"));
-    terminfo.pair_count = tigetnum(const_cast<char*>("pairs"));
     terminfo.wraps_at_margin = flag_capability("am");
     terminfo.wraps_late = flag_capability("xenl");
     terminfo.moves_in_attributes = flag_capability("msgr");

@@ -52,7 +52,6 @@ struct Terminfo {
     std::string bell_sound;            // bel
     std::string bell_flash;            // flash
     int color_count = -1;              // colors
-    int pair_count = -1;               // pairs
     bool wraps_at_margin = false;      // am
     bool wraps_late = false;           // xenl: the wrap waits for the next glyph
     bool moves_in_attributes = false;  // msgr: the cursor may move with attributes on
