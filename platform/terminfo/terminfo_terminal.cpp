@@ -1,16 +1,10 @@
 #include "platform/terminfo/terminfo_terminal.h"
 
-#include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -22,6 +16,7 @@
 #include "platform/posix/sleep.h"
 #include "platform/terminfo/terminal_colors.h"
 #include "platform/terminfo/terminal_glyphs.h"
+#include "platform/terminfo/terminal_modes.h"
 
 namespace plume {
 namespace {
@@ -40,44 +35,6 @@ constexpr std::chrono::milliseconds kMaxScreenLag{100};
 void send(std::string_view bytes) {
     int error = 0;
     write_all(real_system_calls(), STDOUT_FILENO, bytes, error);
-}
-
-bool terminal_size(TerminalSize& size) {
-    winsize window{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) {
-        return false;
-    }
-    size = TerminalSize{.width = window.ws_col, .height = window.ws_row};
-    return true;
-}
-
-// Sets the whole process's locale from the environment (LANG, LC_*), whose
-// encoding the terminal speaks; true where that is UTF-8.
-bool set_locale_from_environment() {
-    std::setlocale(LC_ALL, "");
-    return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-}
-
-// The signals that the terminal answers among the keys.
-sigset_t terminal_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    return set;
-}
-
-// The terminal's modes for a full screen: every byte as it comes (no line
-// editing, no signal keys, no flow control), nothing echoed or translated.
-termios screen_mode(const termios& shell_mode) {
-    termios mode = shell_mode;
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
-    mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    return mode;
 }
 
 }  // namespace
@@ -113,7 +70,7 @@ bool TerminfoTerminal::open(std::string& problem) {
     ::tcgetattr(STDIN_FILENO, &saved_mode_);
     const sigset_t signals = terminal_signals();
     ::sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
-    signal_fd_ = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    input_ = TerminalInput{.fd = STDIN_FILENO, .signal_fd = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK)};
     restore_ = terminfo_.line_drawing_off + terminfo_.attributes_off + terminfo_.cursor_show + terminfo_.keypad_off +
                terminfo_.screen_leave;
     arm_restore();
@@ -135,9 +92,9 @@ void TerminfoTerminal::close() {
     }
     leave_screen();
     disarm_signal_restore();
-    if (signal_fd_ >= 0) {
-        ::close(signal_fd_);
-        signal_fd_ = -1;
+    if (input_.signal_fd >= 0) {
+        ::close(input_.signal_fd);
+        input_.signal_fd = -1;
     }
     ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     open_ = false;
@@ -316,7 +273,7 @@ void TerminfoTerminal::handle_resize(bool paint, bool cursor) {
 void TerminfoTerminal::take_signals() {
     signalfd_siginfo info{};
     bool redraw = false;
-    while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    while (::read(input_.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (info.ssi_signo == SIGTSTP) {
             suspend();
         } else if (info.ssi_signo == SIGCONT) {
@@ -336,45 +293,14 @@ void TerminfoTerminal::take_signals() {
 // ended (end of file, EIO, a hang-up). Resizes and stops are handled on
 // the way.
 bool TerminfoTerminal::read_byte(int timeout_ms, std::uint8_t& byte, bool& gone) {
-    gone = false;
     for (;;) {
-        if (input_start_ < input_end_) {
-            byte = input_[input_start_++];
-            return true;
-        }
-        pollfd waits[2] = {
-            {.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
-            {.fd = signal_fd_, .events = POLLIN, .revents = 0},
-        };
-        const int ready = ::poll(waits, signal_fd_ >= 0 ? 2 : 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready == 0) {
-            return false;
-        }
-        if (ready > 0 && (waits[1].revents & POLLIN) != 0) {
+        const InputRead read = read_input_byte(input_, timeout_ms, byte);
+        if (read == InputRead::Signals) {
             take_signals();
             continue;
         }
-        if (ready > 0 && waits[0].revents == 0) {
-            ::close(signal_fd_);  // broken: resizes and stops go unanswered, keys still work
-            signal_fd_ = -1;
-            continue;
-        }
-        if (ready > 0 && (waits[0].revents & POLLIN) != 0) {
-            const ssize_t got = ::read(STDIN_FILENO, input_.data(), input_.size());
-            if (got > 0) {
-                input_start_ = 0;
-                input_end_ = static_cast<std::size_t>(got);
-                continue;
-            }
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-        }
-        gone = true;  // end of file, a read error, a hang-up, or poll failing
-        return false;
+        gone = read == InputRead::Gone;
+        return read == InputRead::Byte;
     }
 }
 

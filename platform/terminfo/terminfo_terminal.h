@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/terminfo/terminal_colors.h"
+#include "platform/terminfo/terminal_input.h"
 #include "platform/terminfo/terminal_painter.h"
 #include "platform/terminfo/terminfo.h"
 #include "platform/text_screen.h"
@@ -88,12 +89,9 @@ private:
     std::string restore_;                                    // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};                 // the model as last painted
     std::array<PaintedGlyph, kScreenCells> glyphs_shown_{};  // and as the terminal shows it
-    std::array<std::uint8_t, 256> input_{};                  // read, not yet decoded
-    std::size_t input_start_ = 0;
-    std::size_t input_end_ = 0;
+    TerminalInput input_;  // read, not yet decoded; SIGWINCH, SIGTSTP and SIGCONT beside
     std::deque<std::uint8_t> pending_;
     KeyDecoder decoder_;
-    int signal_fd_ = -1;  // SIGWINCH, SIGTSTP and SIGCONT, read among the keys
     sigset_t saved_mask_{};
     termios saved_mode_{};
 };

@@ -1,0 +1,50 @@
+#include "platform/terminfo/terminal_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace plume {
+
+InputRead read_input_byte(TerminalInput& input, int timeout_ms, std::uint8_t& byte) {
+    for (;;) {
+        if (input.start < input.end) {
+            byte = input.bytes[input.start++];
+            return InputRead::Byte;
+        }
+        pollfd waits[2] = {
+            {.fd = input.fd, .events = POLLIN, .revents = 0},
+            {.fd = input.signal_fd, .events = POLLIN, .revents = 0},
+        };
+        const int ready = ::poll(waits, input.signal_fd >= 0 ? 2 : 1, timeout_ms);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return InputRead::Silence;
+        }
+        if (ready > 0 && (waits[1].revents & POLLIN) != 0) {
+            return InputRead::Signals;
+        }
+        if (ready > 0 && waits[0].revents == 0) {
+            ::close(input.signal_fd);  // broken: resizes and stops go unanswered, keys still work
+            input.signal_fd = -1;
+            continue;
+        }
+        if (ready > 0 && (waits[0].revents & POLLIN) != 0) {
+            const ssize_t got = ::read(input.fd, input.bytes.data(), input.bytes.size());
+            if (got > 0) {
+                input.start = 0;
+                input.end = static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+        }
+        return InputRead::Gone;
+    }
+}
+
+}  // namespace plume
