@@ -12,6 +12,8 @@
 
 namespace plume {
 
+// The four values of PLUME.CFG. Named for the generator, which reads them
+// trimmed; the setup program holds the same record exactly as read.
 struct GeneratorConfig {
     Text ansi_file_name;
     Text ascii_file_name;

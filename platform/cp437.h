@@ -21,6 +21,10 @@ void append_utf8(std::string& out, char32_t code_point);
 
 // Decodes the UTF-8 sequence at `position` and moves past it; false (and
 // one byte on) for a byte that does not start a valid, shortest sequence.
+// For text that is UTF-8 whatever the locale (thoughts.txt, the page's
+// title), so it depends on no locale; keys come in the locale's own
+// encoding, which only the C library knows, and key_decoder reads them
+// through it.
 bool decode_utf8(std::string_view text, std::size_t& position, char32_t& code_point);
 
 // Translates a stream of code page 437 text for a UTF-8 terminal. Bytes
