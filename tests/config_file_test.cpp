@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "config/bbs_types.h"
 #include "config/color_schemes.h"
 #include "config/config_file.h"
@@ -62,6 +66,54 @@ TEST(ReadConfig, AFileOverItsLimitIsRefusedUnread) {
             EXPECT_EQ(read, size <= kMaxConfigBytes) << size;
             EXPECT_EQ(read ? 0 : error, read ? 0 : kErrorTooLarge) << size;
             EXPECT_EQ(config.ansi_file_name.to_string(), read ? "a.ans" : "") << size;
+        }
+    }
+}
+
+// A file whose size, taken first, is not what is then read: one that
+// grows past the limit in the lines that are read is refused, one that
+// shrinks is read for what is there.
+class ChangingFile final : public InputFile {
+public:
+    ChangingFile(std::uint64_t size, std::string bytes) : size_(size), bytes_(std::move(bytes)) {}
+    bool size(std::uint64_t& bytes, int&) override {
+        bytes = size_;
+        return true;
+    }
+    bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int&) override {
+        got = offset >= bytes_.size() ? 0 : std::min<std::size_t>(count, bytes_.size() - offset);
+        std::copy_n(bytes_.data() + std::min<std::uint64_t>(offset, bytes_.size()), got, static_cast<char*>(buffer));
+        return true;
+    }
+
+private:
+    std::uint64_t size_;
+    std::string bytes_;
+};
+
+TEST(ReadConfig, AFileThatGrowsOrShrinksWhileItIsRead) {
+    const std::string values = "a.ans\r\nb.asc\r\nPCB\r\n1\r\n";
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::string bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"grown past the limit, all on its first line", 100, "a.ans" + std::string(kMaxConfigBytes, 'x'), false},
+        {"grown past the limit after the lines that are read", values.size(),
+         values + "5\r\n6\r\n7\r\n" + std::string(kMaxConfigBytes, 'x'), true},
+        {"grown, still within the limit", 10, values + "more\r\n", true},
+        {"shrunk to its values", kMaxConfigBytes, values, true},
+    };
+    for (const ConfigReading* reading : {&kGeneratorReading, &kSetupReading}) {
+        for (const Case& c : cases) {
+            ChangingFile file(c.size, c.bytes);
+            GeneratorConfig config;
+            int error = 0;
+            EXPECT_EQ(read_config(file, *reading, config, error), c.read) << c.name;
+            EXPECT_EQ(error, c.read ? 0 : kErrorTooLarge) << c.name;
+            EXPECT_EQ(config.bbs_code.to_string(), c.read ? "PCB" : "") << c.name;
         }
     }
 }

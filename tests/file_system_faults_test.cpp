@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ struct Watch {
     std::vector<pid_t> alive;   // where `pid` is set, the other processes that live
     int waits = 0;              // the lock's waits, counted and not slept
     std::vector<int> status_flags_set;
+    std::vector<int> open_flags;  // of every open, in order
+    int signal_in_link = 0;       // where set, raised once a link is made, before linkat returns
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
@@ -78,6 +81,7 @@ const char* open_kind(int flags) {
 SystemCalls watched_calls() {
     SystemCalls calls = real_system_calls();
     calls.open = [](const char* path, int flags, mode_t mode) {
+        g_watch.open_flags.push_back(flags);
         return fails(open_kind(flags)) ? -1 : ::open(path, flags, mode);
     };
     calls.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
@@ -111,7 +115,14 @@ SystemCalls watched_calls() {
         return fails("fallocate") ? -1 : ::fallocate(fd, mode, offset, size);
     };
     calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
-        return fails("linkat") ? -1 : ::linkat(from_dir, from, to_dir, to, flags);
+        if (fails("linkat")) {
+            return -1;
+        }
+        const int result = ::linkat(from_dir, from, to_dir, to, flags);
+        if (g_watch.signal_in_link != 0) {
+            std::raise(g_watch.signal_in_link);
+        }
+        return result;
     };
     calls.rename = [](const char* from, const char* to) { return fails("rename") ? -1 : ::rename(from, to); };
     calls.close = [](int fd) { return fails("close") ? -1 : ::close(fd); };
@@ -584,6 +595,141 @@ TEST(FileSystemFaults, AFifoIsWrittenWaiting) {
     ASSERT_EQ(g_watch.status_flags_set.size(), 1U);
     EXPECT_EQ(g_watch.status_flags_set[0] & O_NONBLOCK, 0);
     EXPECT_EQ(g_watch.status_flags_set[0] & O_ACCMODE, O_WRONLY);
+}
+
+// An existing target rewritten in place is opened without O_CREAT (which
+// a sticky folder refuses for another user's file, whatever this machine's
+// fs.protected_regular), and its new bytes are on the disk before the old
+// tail is cut, and the cut after it.
+TEST(FileSystemFaults, ARewriteOpensWithoutCreatingAndSyncsAroundTheCut) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old, and longer than the new bytes");
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(in_place());
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    ASSERT_FALSE(g_watch.open_flags.empty());
+    EXPECT_EQ(g_watch.open_flags.back() & (O_CREAT | O_ACCMODE), O_RDWR);
+    std::vector<std::string> syncs_and_cut;
+    std::copy_if(g_watch.log.begin(), g_watch.log.end(), std::back_inserter(syncs_and_cut),
+                 [](const std::string& call) { return call == "fsync" || call == "ftruncate"; });
+    EXPECT_EQ(syncs_and_cut, (std::vector<std::string>{"fsync", "ftruncate", "fsync"}));
+}
+
+// Calls that fail for a moment or for a reason the code answers: an
+// interrupted write is written again, a temporary name that another file
+// took meanwhile is passed for the next (a named one:
+// TemporaryNamesAreTheRunsOwn), and a device whose close fails is no
+// display written.
+TEST(FileSystemFaults, InterruptionsAndTakenNamesAreAnsweredAndAFailedCloseTold) {
+    struct Case {
+        const char* name;
+        bool in_place;
+        const char* fail;
+        int error;
+    };
+    const Case cases[] = {
+        {"a write interrupted", false, "write", EINTR},
+        {"a pwrite of a rewrite interrupted", true, "pwrite", EINTR},
+        {"a temporary name taken at the link", false, "linkat", EEXIST},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(c.in_place ? in_place() : Watch{});
+        int error = 0;
+        auto file = files.create_output(dir.file("plume.ans"), error);
+        ASSERT_TRUE(file) << c.name << ": " << error_text(error);
+        g_watch.fail = c.fail;
+        g_watch.error = c.error;
+        g_watch.seen = 0;
+        EXPECT_TRUE(file->write(std::string(5000, 'n'), error) && file->commit(error))
+            << c.name << ": " << error_text(error);
+        file.reset();
+        EXPECT_EQ(g_watch.seen, std::count(g_watch.log.begin(), g_watch.log.end(), c.fail)) << c.name;
+        EXPECT_GE(g_watch.seen, 2) << c.name << ": failed once, then made again";
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), std::string(5000, 'n')) << c.name;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << c.name;
+    }
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch();
+    int error = 0;
+    auto device = files.create_output("/dev/null", error);
+    ASSERT_TRUE(device) << error_text(error);
+    ASSERT_TRUE(device->write("display", error));
+    g_watch.fail = "close";
+    g_watch.error = EIO;
+    EXPECT_FALSE(device->commit(error));
+    EXPECT_EQ(error, EIO);
+}
+
+// A signal while the unnamed file is given its temporary name (just after
+// the link is made) takes that name away with it: the folder holds the old
+// display alone.
+TEST(FileSystemFaults, ASignalInTheLinkLeavesNoTemporaryName) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    const int end = in_child([&] {
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch();
+        int error = 0;
+        auto file = files.create_output(dir.file("plume.ans"), error);
+        if (!file || !file->write("new", error)) {
+            return 2;
+        }
+        g_watch.signal_in_link = SIGTERM;
+        return file->commit(error) ? 0 : 3;
+    });
+    EXPECT_EQ(end, 128 + SIGTERM);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old");
+}
+
+// Owners, where root runs it: a replacement of another user's display
+// gives the new file that user; in a sticky folder, the folder's owner
+// may rename over another user's file, so it is replaced whole, not
+// rewritten in place.
+TEST(FileSystemFaults, OwnersAreKeptAndAStickyFoldersOwnerReplaces) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user need root to make";
+    }
+    {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "nobody's");
+        ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), kNobody, kNobody), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+        PosixFileSystem files(NameMatching::Exact);
+        int error = 0;
+        ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, kNobody);
+        EXPECT_EQ(after.st_gid, kNobody);
+    }
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    write_file_bytes(dir.file("plume.ans"), "root's");
+    ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+    const int end = in_child(
+        [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            int error = 0;
+            return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
 }
 
 // The journal is the stream systemd named, by device and inode both, and

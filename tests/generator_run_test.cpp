@@ -454,6 +454,31 @@ TEST(GeneratorRun, JournalLinesCarryTheirPriority) {
     }
 }
 
+// A display whose commit fails was not written, and the journal never
+// says it was: only what was committed is named.
+TEST(GeneratorRun, AFailedCommitIsNeverJournalledAsWritten) {
+    struct Case {
+        const char* failing;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a.ans", "<3>plume: a.ans: cannot write: Input/output error\n"},
+        {"a.asc", "<3>plume: a.asc: cannot write: Input/output error\n<6>plume: wrote /bbs/a.ans: \"A thought.\"\n"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.install({"a.ans", "a.asc", "", "1"});
+        h.files.add_file(c.failing, "old");
+        h.files.fail_commit(c.failing, EIO);
+        h.platform.directory = "/bbs";
+        h.platform.panel_failures_to_standard_error = true;
+        h.platform.journal = true;
+        EXPECT_EQ(h.run(), EX_IOERR) << c.failing;
+        EXPECT_EQ(h.standard_error.bytes(), c.error) << c.failing;
+        EXPECT_EQ(h.files.find(c.failing)->bytes, "old") << c.failing;
+    }
+}
+
 // plume --check: what a run would do, and the run's first failure as the
 // exit status; nothing is written, drawn or waited for.
 TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {

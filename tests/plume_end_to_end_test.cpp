@@ -225,6 +225,7 @@ TEST(PlumeEndToEnd, EveryProgramTellsAClosedPipe) {
     install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
     ASSERT_EQ(run_plume(dir, {}).exit_code, 0);
     const std::vector<std::vector<std::string>> commands = {
+        {PLUME_BINARY},
         {PLUME_BINARY, "--help"},
         {PLUME_BINARY, "--version"},
         {PLUME_BINARY, "--check"},
@@ -238,7 +239,8 @@ TEST(PlumeEndToEnd, EveryProgramTellsAClosedPipe) {
         {PLUMEVIEW_BINARY, "--html", "-", "plume.ans"},
     };
     for (const std::vector<std::string>& command : commands) {
-        const std::string name = std::filesystem::path(command[0]).filename().string() + " " + command[1];
+        const std::string name =
+            std::filesystem::path(command[0]).filename().string() + (command.size() > 1 ? " " + command[1] : "");
         const PipeEnd end = run_into_closed_pipe(command, dir.path());
         EXPECT_FALSE(end.killed) << name;
         EXPECT_EQ(end.exit_code, 74) << name;

@@ -63,8 +63,9 @@ private:
 
 class MemoryOutputFile final : public OutputFile {
 public:
-    MemoryOutputFile(std::map<std::string, MemoryEntry>& entries, std::string path, std::uint64_t limit)
-        : entries_(entries), path_(std::move(path)), limit_(limit) {}
+    MemoryOutputFile(std::map<std::string, MemoryEntry>& entries, std::string path, std::uint64_t limit,
+                     int commit_error)
+        : entries_(entries), path_(std::move(path)), limit_(limit), commit_error_(commit_error) {}
     bool write(std::string_view bytes, int& error) override {
         if (bytes_.size() + bytes.size() > limit_) {
             error = ENOSPC;
@@ -75,8 +76,8 @@ public:
         return true;
     }
     bool commit(int& error) override {
-        if (failed_) {
-            error = ENOSPC;
+        if (failed_ || commit_error_ != 0) {
+            error = failed_ ? ENOSPC : commit_error_;
             return false;
         }
         MemoryEntry& entry = entries_[path_];
@@ -89,6 +90,7 @@ private:
     std::map<std::string, MemoryEntry>& entries_;
     std::string path_;
     std::uint64_t limit_;
+    int commit_error_;
     std::string bytes_;
     bool failed_ = false;
 };
@@ -166,7 +168,10 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view nam
         return nullptr;
     }
     ++outputs_created_;
-    return std::make_unique<MemoryOutputFile>(entries_, resolved_name(name), output_limit_);
+    const std::string path = resolved_name(name);
+    const auto commit_error = commit_errors_.find(path);
+    return std::make_unique<MemoryOutputFile>(entries_, path, output_limit_,
+                                              commit_error == commit_errors_.end() ? 0 : commit_error->second);
 }
 
 }  // namespace plume

@@ -38,6 +38,9 @@ public:
 
     // Looking up any name that resolves to this path fails with this errno.
     void fail_lookup(const std::string& name, int error) { lookup_errors_[name] = error; }
+    // The commit of an output to this path fails with this errno, the old
+    // file left as it was.
+    void fail_commit(const std::string& path, int error) { commit_errors_[path] = error; }
 
     bool exists(std::string_view name, int& error) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
@@ -52,6 +55,7 @@ private:
     bool list_in_reverse_ = false;
     int outputs_created_ = 0;
     std::map<std::string, int, std::less<>> lookup_errors_;
+    std::map<std::string, int> commit_errors_;
 };
 
 }  // namespace plume
