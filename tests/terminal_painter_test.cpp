@@ -395,23 +395,61 @@ TEST(TerminalPainter, EveryEntryShowsEveryScreenOfTheProgram) {
     }
 }
 
+// What the recorded entries hold, written from infocmp's listing of each,
+// so that a flag or a string read under the wrong name shows: the
+// emulator would otherwise lack the same things the painter thinks the
+// terminal lacks.
+TEST(Terminfo, RecordedEntriesReadAsInfocmpListsThem) {
+    struct Case {
+        const char* name;
+        bool am, xenl, msgr, bce;
+        int colors;
+        const char* civis;
+        const char* ech;
+        const char* smacs;
+        const char* smir;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true, true, 256, "\x1b[?25l", "\x1b[%p1%dX", "\x1b(0", "\x1b[4h"},
+        {"vt100", true, true, true, false, -1, "", "", "\x0e", ""},
+        {"ansi", true, false, true, false, 8, "", "\x1b[%p1%dX", "\x1b[11m", ""},
+        {"linux", true, true, true, true, 8, "\x1b[?25l\x1b[?1c", "\x1b[%p1%dX", "\x0e", "\x1b[4h"},
+        {"screen", true, true, true, false, 8, "\x1b[?25l", "", "\x0e", "\x1b[4h"},
+        {"xterm-mono", true, true, true, false, -1, "", "", "\x0e", "\x1b[4h"},
+        {"cons25", true, false, true, true, 8, "", "\x1b[%p1%dX", "", ""},
+    };
+    for (const Case& c : cases) {
+        const Terminfo t = recorded(c.name);
+        EXPECT_EQ(t.wraps_at_margin, c.am) << c.name;
+        EXPECT_EQ(t.wraps_late, c.xenl) << c.name;
+        EXPECT_EQ(t.moves_in_attributes, c.msgr) << c.name;
+        EXPECT_EQ(t.erases_in_color, c.bce) << c.name;
+        EXPECT_EQ(t.color_count, c.colors) << c.name;
+        EXPECT_EQ(t.cursor_hide, c.civis) << c.name;
+        EXPECT_EQ(t.erase_cells, c.ech) << c.name;
+        EXPECT_EQ(t.line_drawing_on, c.smacs) << c.name;
+        EXPECT_EQ(t.insert_mode_on, c.smir) << c.name;
+    }
+}
+
 // An entry made for the test, compiled by tic, whose strings carry
 // padding in each of its forms (a delay, one per line affected, one that
 // must be kept): every capability comes without it, and a "$<" that is no
 // padding stays as it is.
 TEST(Terminfo, PaddingIsLeftOutInEachForm) {
-    std::string folder = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
-                         "/plume-terminfo.XXXXXX";
+    std::string folder =
+        std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/plume-terminfo.XXXXXX";
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     const std::string source = folder + "/padded.src";
     {
         std::FILE* file = std::fopen(source.c_str(), "w");
         ASSERT_NE(file, nullptr);
-        std::fputs("plume-padded|a terminal with padding,\n"
-                   "\tam, colors#8, cols#80, lines#25, pairs#64,\n"
-                   "\tclear=\\E[H\\E[J$<50>, cup=\\E[%i%p1%d;%p2%dH$<5*>, el=\\E[K$<2*/>, ed=\\E[J$<1.5/>,\n"
-                   "\tsgr0=\\E[m, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, bold=\\E[1m$<x>,\n",
-                   file);
+        std::fputs(
+            "plume-padded|a terminal with padding,\n"
+            "\tam, colors#8, cols#80, lines#25, pairs#64,\n"
+            "\tclear=\\E[H\\E[J$<50>, cup=\\E[%i%p1%d;%p2%dH$<5*>, el=\\E[K$<2*/>, ed=\\E[J$<1.5/>,\n"
+            "\tsgr0=\\E[m, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, bold=\\E[1m$<x>,\n",
+            file);
         std::fclose(file);
     }
     const pid_t child = ::fork();
