@@ -1,14 +1,11 @@
 #include "platform/terminfo/terminal_painter.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "platform/text_screen.h"
 #include "setup/setup_run.h"
 #include "setup_machine.h"
+#include "test_support.h"
 
 namespace plume {
 namespace {
@@ -437,35 +435,22 @@ TEST(Terminfo, RecordedEntriesReadAsInfocmpListsThem) {
 // must be kept): every capability comes without it, and a "$<" that is no
 // padding stays as it is.
 TEST(Terminfo, PaddingIsLeftOutInEachForm) {
-    std::string folder =
-        std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/plume-terminfo.XXXXXX";
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::string source = folder + "/padded.src";
-    {
-        std::FILE* file = std::fopen(source.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs(
-            "plume-padded|a terminal with padding,\n"
-            "\tam, colors#8, cols#80, lines#25, pairs#64,\n"
-            "\tclear=\\E[H\\E[J$<50>, cup=\\E[%i%p1%d;%p2%dH$<5*>, el=\\E[K$<2*/>, ed=\\E[J$<1.5/>,\n"
-            "\tsgr0=\\E[m, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, bold=\\E[1m$<x>,\n",
-            file);
-        std::fclose(file);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execlp("tic", "tic", "-x", "-o", folder.c_str(), source.c_str(), nullptr);
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "tic could not compile the entry";
-    ASSERT_EQ(::setenv("TERMINFO", folder.c_str(), 1), 0);
+    const test::ScratchDir folder;
+    const std::string source = folder.file("padded.src");
+    test::write_file_bytes(source,
+                           "plume-padded|a terminal with padding,\n"
+                           "\tam, colors#8, cols#80, lines#25, pairs#64,\n"
+                           "\tclear=\\E[H\\E[J$<50>, cup=\\E[%i%p1%d;%p2%dH$<5*>, el=\\E[K$<2*/>, ed=\\E[J$<1.5/>,\n"
+                           "\tsgr0=\\E[m, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, bold=\\E[1m$<x>,\n");
+    const int compiled = test::in_child([&] {
+        ::execlp("tic", "tic", "-x", "-o", folder.path().c_str(), source.c_str(), nullptr);
+        return 127;
+    });
+    ASSERT_EQ(compiled, 0) << "tic could not compile the entry";
+    ASSERT_EQ(::setenv("TERMINFO", folder.path().c_str(), 1), 0);
     Terminfo padded;
     const bool loaded = load_terminfo("plume-padded", padded);
     ::unsetenv("TERMINFO");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(padded.clear_all, "\x1b[H\x1b[J");
     EXPECT_EQ(padded.move_to, "\x1b[%i%p1%d;%p2%dH");
