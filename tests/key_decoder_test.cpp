@@ -159,8 +159,8 @@ TEST(KeyDecoder, BytesThatAreNoCharacterAreDroppedAndTheNextKeyWorks) {
 // drawing (no C1 controls there), and EUC-JP, whose characters are two
 // bytes that an ASCII byte or silence breaks off as in UTF-8.
 TEST(KeyDecoder, OtherEncodingsOfTheLocale) {
-    std::string folder =
-        std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/plume-locales.XXXXXX";
+    const char* scratch = std::getenv("TMPDIR");
+    std::string folder = std::string(scratch != nullptr ? scratch : "/tmp") + "/plume-locales.XXXXXX";
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     struct Locale {
         const char* source;
