@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "test_support.h"
 #include "tools/plumeview/display_view.h"
 #include "tools/plumeview/html_render.h"
+#include "tools/plumeview/page_font.h"
 #include "tools/plumeview/pc_palette.h"
 #include "tools/plumeview/png_render.h"
 
@@ -168,13 +170,13 @@ TEST(Plumeview, HtmlRowsRunsAndEscapes) {
     write_cell(screen, 6, 2, Cell{'>', 0x4E});
     write_cell(screen, 8, 3, Cell{' ', 0x10});  // a blank in colour ends its row
     const std::string fragment = screen_as_html(screen, HtmlForm::Fragment);
-    EXPECT_NE(fragment.find("<pre class=\"plume-screen\">\n\n"
+    EXPECT_NE(fragment.find("<pre class=\"plume-screen\" aria-hidden=\"true\">\n\n"
                             "<span class=\"plume-a1f\">&lt;&amp;&quot;&#39;</span>\u2500"
                             "<span class=\"plume-a4e\">&gt;</span>\n"
                             "       <span class=\"plume-a10\"> </span>\n</pre>\n"),
               std::string::npos)
         << fragment;
-    EXPECT_NE(fragment.find(".plume-screen .plume-a1f{color:#ffffff;background:#0000aa}"), std::string::npos);
+    EXPECT_NE(fragment.find(".plume-display .plume-a1f{color:#ffffff;background:#0000aa}"), std::string::npos);
     EXPECT_EQ(fragment.find("plume-a9f"), std::string::npos);  // the page does not blink
     // A run that starts on a blinking cell is the run of its colours too.
     TextScreen starts_blinking;
@@ -182,7 +184,7 @@ TEST(Plumeview, HtmlRowsRunsAndEscapes) {
     write_cell(starts_blinking, 2, 1, Cell{'b', 0x1F});
     const std::string blinking = screen_as_html(starts_blinking, HtmlForm::Fragment);
     EXPECT_NE(blinking.find("<span class=\"plume-a1f\">ab</span>\n"), std::string::npos) << blinking;
-    EXPECT_NE(fragment.find(".plume-screen .plume-a4e{color:#ffff55;background:#aa0000}"), std::string::npos);
+    EXPECT_NE(fragment.find(".plume-display .plume-a4e{color:#ffff55;background:#aa0000}"), std::string::npos);
     EXPECT_EQ(fragment.find("plume-a07"), std::string::npos);  // the block's own colours need no class
     EXPECT_EQ(fragment.find("<html"), std::string::npos);
     EXPECT_EQ(fragment.rfind("<style>", 0), 0u);
@@ -193,7 +195,81 @@ TEST(Plumeview, HtmlRowsRunsAndEscapes) {
     const std::string page = screen_as_html(screen, HtmlForm::Page);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
     EXPECT_NE(page.find("<title>A thought of the day</title>"), std::string::npos);  // no caption on this screen
-    EXPECT_NE(page.find(fragment.substr(fragment.find("<pre"))), std::string::npos);
+    EXPECT_NE(page.find(fragment.substr(fragment.find("<div"))), std::string::npos);
+    EXPECT_NE(page.find("content=\"default-src 'none'; style-src 'unsafe-inline'; font-src data:\""),
+              std::string::npos);
+    // Without its style the fragment is the block alone, as in the page.
+    const std::string alone = screen_as_html(screen, HtmlForm::FragmentAlone);
+    EXPECT_EQ(alone, fragment.substr(fragment.find("<div")));
+}
+
+// A page stays small, font and all: at most 24 KiB for any layout, even
+// with a thought whose every character is written as an entity.
+TEST(Plumeview, APageIsAtMost24KiB) {
+    const ThoughtRecord thought(std::string(70, '&'));
+    for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
+        const TextScreen screen = view_display(ansi_display_bytes(BbsType::Wildcat, layout, thought, "2.20"));
+        EXPECT_LE(screen_as_html(screen, HtmlForm::Page).size(), std::size_t{24} * 1024) << int(layout);
+    }
+}
+
+// The page's font is in its style, whole: the base64 of the font's bytes.
+TEST(Plumeview, TheFontIsInTheStyleWhole) {
+    const std::string fragment = screen_as_html(TextScreen{}, HtmlForm::Fragment);
+    const std::string start = "src:url(data:font/woff2;base64,";
+    const std::size_t from = fragment.find(start);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t end = fragment.find(')', from);
+    const std::string encoded = fragment.substr(from + start.size(), end - from - start.size());
+    constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string decoded;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : encoded) {
+        if (c == '=') {
+            break;
+        }
+        const std::size_t digit = kDigits.find(c);
+        ASSERT_NE(digit, std::string_view::npos) << c;
+        bits = (bits << 6) | static_cast<std::uint32_t>(digit);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    EXPECT_EQ(encoded.size() % 4, 0u);
+    EXPECT_EQ(decoded, page_font_woff2());
+    EXPECT_EQ(decoded.substr(0, 4), "wOF2");
+}
+
+// The display's words follow the grid as text, the frames left out, in
+// the order of their rows; the grid itself is hidden from screen readers.
+TEST(Plumeview, HtmlCarriesTheWordsAsText) {
+    const ThoughtRecord thought("Th\xCDught & <more>");
+    const TextScreen screen = view_display(ansi_display_bytes(BbsType::None, ColorLayout::Blue, thought, "2.20"));
+    const std::string page = screen_as_html(screen, HtmlForm::Page);
+    const std::size_t text = page.find("<div class=\"plume-text\">");
+    ASSERT_NE(text, std::string::npos);
+    EXPECT_EQ(page.substr(text, page.find("</div>", text) - text),
+              "<div class=\"plume-text\"><p>Plumewhistler v2.20 (c) 2026 Plumewhistler Team</p>"
+              "<p>Just a little thought for you...</p><p>Th\u2550ught &amp; &lt;more&gt;</p>");
+    EXPECT_LT(page.find("aria-hidden=\"true\""), text);
+}
+
+// The style for a host's head serves every display: a class for every
+// attribute a fragment can use, none for blinking, the font once.
+TEST(Plumeview, TheFragmentsStyleServesEveryDisplay) {
+    const std::string style = fragment_style();
+    EXPECT_EQ(style.rfind("<style>\n", 0), 0u);
+    for (int attribute = 0; attribute < 0x80; ++attribute) {
+        char name[16];
+        std::snprintf(name, sizeof name, ".plume-a%02x{", attribute);
+        EXPECT_NE(style.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(style.find(".plume-a80{"), std::string::npos);
+    EXPECT_EQ(style.find("@font-face"), style.rfind("@font-face"));
+    EXPECT_NE(style.find("@font-face"), std::string::npos);
 }
 
 // The title is the thought of every display, ANSI and ASCII alike.
@@ -242,6 +318,11 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
         {"-x", 64, "usage: plumeview FILE"},
         {"--html - " + dir.file("plume.ans") + " extra", 64, "usage: plumeview FILE"},
         {"--fragment - " + dir.file("plume.ans"), 64, "usage: plumeview FILE"},
+        {"--html --style " + dir.file("s.inc") + " - " + dir.file("plume.ans"), 64, "usage: plumeview FILE"},
+        {"--html --fragment --style " + dir.file("same.inc") + " " + dir.file("same.inc") + " " + dir.file("plume.ans"),
+         64, "same.inc: the style and the fragment need two files"},
+        {"--html --fragment --style " + dir.file("plume.ans") + " - " + dir.file("plume.ans"), 73,
+         "is the display file itself"},
     };
     ASSERT_EQ(::symlink(dir.file("plume.ans").c_str(), dir.file("link").c_str()), 0);
     const std::string display = read_file_bytes(dir.file("plume.ans"));
@@ -272,6 +353,13 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
     EXPECT_EQ(read_file_bytes(dir.file("p.html")), screen_as_html(screen, HtmlForm::Page));
     EXPECT_EQ(shell(view + "--html --fragment - " + dir.file("plume.ans") + " >" + dir.file("out")), 0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), screen_as_html(screen, HtmlForm::Fragment));
+    // The style apart, and the fragment without it.
+    EXPECT_EQ(shell(view + "--html --fragment --style " + dir.file("style.inc") + " " + dir.file("block.inc") + " " +
+                    dir.file("plume.ans")),
+              0);
+    EXPECT_EQ(read_file_bytes(dir.file("style.inc")), fragment_style());
+    EXPECT_EQ(read_file_bytes(dir.file("block.inc")), screen_as_html(screen, HtmlForm::FragmentAlone));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("same.inc")));
 }
 
 // libansilove is opened only for a PNG: with it gone, every other use still

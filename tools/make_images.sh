@@ -23,7 +23,7 @@ for scheme in white blue red purple; do
     [ "$scheme" = white ] && "$build/plumeview" --html "$work/page.html" "$work/plume.ans"
     number=$((number + 1))
 done
-chromium-headless-shell --no-sandbox --hide-scrollbars --force-device-scale-factor=1 --window-size=851,322 \
+chromium-headless-shell --no-sandbox --hide-scrollbars --force-device-scale-factor=1 --window-size=880,460 \
     --screenshot="$images/web-page.png" "file://$work/page.html" > /dev/null 2>&1
 "$build/tests/screen_images" "$images/plumecfg-menu.png" "$images/plumecfg-editor.png"
 ls "$images"

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/pc_colors.h"
 #include "tools/plumeview/display_view.h"
+#include "tools/plumeview/page_font.h"
 #include "tools/plumeview/pc_palette.h"
 
 namespace plume {
@@ -21,16 +22,36 @@ using AttributesUsed = std::array<bool, kAttributeCount>;
 constexpr std::uint8_t kFirstFrameByte = 0xB0;  // shades, lines and blocks of code page 437
 constexpr std::uint8_t kLastFrameByte = 0xDF;
 
-// Cells are 16 pixels high, as on the PC; box-drawing glyphs of the fonts
-// named reach from line to line at this line height, so frames join.
-constexpr std::string_view kBlockStyle =
-    "{display:inline-block;margin:0;padding:16px;width:80ch;background:#000;color:#aaa;"
-    "font-family:'DejaVu Sans Mono','Liberation Mono','Cascadia Mono',Consolas,Menlo,monospace;"
-    "font-size:16px;line-height:1.17;white-space:pre;font-variant-ligatures:none}";
-constexpr std::string_view kPageStyle = "body{margin:0;padding:24px;background:#1c1c1c}";
+// The page's own font draws every cell: half an em wide, an em high, its
+// lines reaching the cell's edges. Each row is an em high and each run of
+// one colour a box of that height, so rows meet whatever the zoom; the
+// block is 80 cells of 20 px where there is room, and scales down to the
+// width of a narrower container (a phone) as one grid. Everything the
+// block depends on is set on its own elements, above a host page's rules.
+constexpr std::string_view kFontFamily = "Plume Cells";
+constexpr std::string_view kDisplayClass = "plume-display";
+constexpr std::string_view kTextClass = "plume-text";
+constexpr std::string_view kDisplayStyle =
+    "{display:block;box-sizing:border-box;max-width:832px;margin:0;padding:0;border:0;background:#000;"
+    "container-type:inline-size;overflow:visible;text-align:left}";
+constexpr std::string_view kScreenStyle =
+    "{display:block;box-sizing:content-box;width:40em;height:auto;margin:0;padding:.8em;border:0;"
+    "overflow:visible;background:#000;color:#aaa;font:normal normal 400 20px/1em 'Plume Cells',monospace;"
+    "font-size:min(20px,calc(100cqw / 41.6));letter-spacing:0;word-spacing:0;text-indent:0;"
+    "text-transform:none;white-space:pre;tab-size:8;font-variant-ligatures:none;font-kerning:none;"
+    "text-size-adjust:none;-webkit-text-size-adjust:none}";
+constexpr std::string_view kRunStyle =
+    "{display:inline-block;height:1em;vertical-align:top;margin:0;padding:0;border:0;font:inherit}";
+constexpr std::string_view kTextStyle =
+    "{display:block;box-sizing:content-box;margin:0;padding:0 1em 1em;border:0;color:#ccc;"
+    "font:normal normal 400 16px/1.4 sans-serif;white-space:normal}";
+constexpr std::string_view kParagraphStyle = "{margin:.6em 0 0;padding:0}";
+constexpr std::string_view kPageStyle =
+    "body{margin:0;padding:24px;background:#1c1c1c}\n@media (max-width:600px){body{padding:8px}}";
 constexpr std::string_view kUntitled = "A thought of the day";
-// Nothing may be fetched or run: only the page's own style applies.
-constexpr std::string_view kContentPolicy = "default-src 'none'; style-src 'unsafe-inline'";
+// Nothing may be fetched or run: only the page's own style and its own
+// font apply.
+constexpr std::string_view kContentPolicy = "default-src 'none'; style-src 'unsafe-inline'; font-src data:";
 
 void append_hex(std::string& out, std::uint8_t byte) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -117,16 +138,42 @@ std::string block_rows(const TextScreen& screen, AttributesUsed& used) {
     return out;
 }
 
+std::string base64(std::string_view bytes) {
+    static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << 16;
+        if (left > 1) {
+            group |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1])) << 8;
+        }
+        if (left > 2) {
+            group |= static_cast<std::uint8_t>(bytes[i + 2]);
+        }
+        out.push_back(kDigits[(group >> 18) & 63]);
+        out.push_back(kDigits[(group >> 12) & 63]);
+        out.push_back(left > 1 ? kDigits[(group >> 6) & 63] : '=');
+        out.push_back(left > 2 ? kDigits[group & 63] : '=');
+    }
+    return out;
+}
+
+// The font, the block and the class of each attribute that `used` marks.
 std::string block_style(const AttributesUsed& used) {
-    std::string block = ".";
-    block += kBlockClass;
-    std::string style = block;
-    style += kBlockStyle;
-    style += '\n';
+    const std::string display = "." + std::string(kDisplayClass);
+    const std::string screen = display + " ." + std::string(kBlockClass);
+    std::string style = "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff2;base64," +
+                        base64(page_font_woff2()) + ") format('woff2')}\n";
+    style += display + std::string(kDisplayStyle) + "\n";
+    style += screen + std::string(kScreenStyle) + "\n";
+    style += screen + " span" + std::string(kRunStyle) + "\n";
+    style += display + " ." + std::string(kTextClass) + std::string(kTextStyle) + "\n";
+    style += display + " ." + std::string(kTextClass) + " p" + std::string(kParagraphStyle) + "\n";
     for (std::size_t attribute = 0; attribute < used.size(); ++attribute) {
         if (used[attribute]) {
             const auto byte = static_cast<std::uint8_t>(attribute);
-            style += block + " ." + attribute_class(byte) + "{color:" + hex_color(rgb_of(pc::text_color_of(byte))) +
+            style += display + " ." + attribute_class(byte) + "{color:" + hex_color(rgb_of(pc::text_color_of(byte))) +
                      ";background:" + hex_color(rgb_of(pc::background_of(byte))) + "}\n";
         }
     }
@@ -171,14 +218,38 @@ std::string displayed_thought(const TextScreen& screen) {
     return {};
 }
 
-std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
-    AttributesUsed used{};
+namespace {
+
+// The display's words, row by row, without the frames around them: what a
+// screen reader reads and a search engine finds, the grid being hidden.
+std::string text_alternative(const TextScreen& screen) {
+    std::string out = "<div class=\"" + std::string(kTextClass) + "\">";
+    for (int row = 1; row <= kScreenRows; ++row) {
+        if (const std::string text = framed_text(screen, row); !text.empty()) {
+            out += "<p>" + escaped(text) + "</p>";
+        }
+    }
+    return out + "</div>\n";
+}
+
+// The grid and the text, in the element that holds the block's style.
+std::string display_block(const TextScreen& screen, AttributesUsed& used) {
     // A line end right after the start tag is dropped by every HTML parser,
     // so that the first row, blank or not, is kept by a line end of its own.
-    const std::string pre =
-        "<pre class=\"" + std::string(kBlockClass) + "\">\n" + block_rows(screen, used) + "</pre>\n";
+    return "<div class=\"" + std::string(kDisplayClass) + "\">\n<pre class=\"" + std::string(kBlockClass) +
+           "\" aria-hidden=\"true\">\n" + block_rows(screen, used) + "</pre>\n" + text_alternative(screen) + "</div>\n";
+}
+
+}  // namespace
+
+std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
+    AttributesUsed used{};
+    const std::string block = display_block(screen, used);
+    if (form == HtmlForm::FragmentAlone) {
+        return block;
+    }
     if (form == HtmlForm::Fragment) {
-        return "<style>\n" + block_style(used) + "</style>\n" + pre;
+        return "<style>\n" + block_style(used) + "</style>\n" + block;
     }
     const std::string thought = displayed_thought(screen);
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -187,7 +258,15 @@ std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
            "\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            escaped(thought.empty() ? kUntitled : thought) + "</title>\n<style>\n" + std::string(kPageStyle) + "\n" +
-           block_style(used) + "</style>\n</head>\n<body>\n" + pre + "</body>\n</html>\n";
+           block_style(used) + "</style>\n</head>\n<body>\n" + block + "</body>\n</html>\n";
+}
+
+std::string fragment_style() {
+    AttributesUsed every{};
+    for (std::size_t attribute = 0; attribute < every.size(); ++attribute) {
+        every[attribute] = (attribute & pc::kBlinkBit) == 0;  // blinking is shown as not blinking
+    }
+    return "<style>\n" + block_style(every) + "</style>\n";
 }
 
 }  // namespace plume

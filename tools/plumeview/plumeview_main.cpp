@@ -26,13 +26,14 @@ constexpr ToolText kTool{
     .usage =
         "usage: plumeview FILE\n"
         "       plumeview --png OUT.png FILE\n"
-        "       plumeview --html [--fragment] OUT.html FILE\n",
+        "       plumeview --html [--fragment [--style STYLE.html]] OUT.html FILE\n",
     .help =
         "Shows a display file that plume wrote (ANSI or ASCII) as a caller's terminal\n"
         "shows it: the BBS package's codes left out, the rest drawn in 80x25 cells.\n"
         "On a terminal in its colours, elsewhere as plain text; with --png as a PNG\n"
-        "picture in the PC's 8x16 font; with --html as a web page of text that loads\n"
-        "nothing (--fragment: the block alone, for a page that includes it; OUT - for\n"
+        "picture in the PC's 8x16 font; with --html as a web page of text in its own\n"
+        "font that loads nothing (--fragment: the block alone, for a page that\n"
+        "includes it; --style: its style apart, for that page's head; OUT - for\n"
         "standard output). See plumeview(1).\n",
 };
 
@@ -122,13 +123,28 @@ int write_png(Streams& io, FileSystem& files, const std::string& out, const std:
     return write_rendering(io, files, out, name, png);
 }
 
-int write_html(Streams& io, FileSystem& files, const std::string& out, const std::string& name, HtmlForm form) {
+int write_text_output(Streams& io, FileSystem& files, const std::string& out, const std::string& name,
+                      const std::string& text) {
+    return out == kStandardOutputName ? answer(io, text) : write_rendering(io, files, out, name, text);
+}
+
+// The page or the fragment; with `style`, the fragment's style goes there
+// first, and the fragment without it.
+int write_html(Streams& io, FileSystem& files, const std::string& out, const std::string& name, HtmlForm form,
+               const std::optional<std::string>& style = std::nullopt) {
     std::string bytes;
     if (const int status = read_display(io, files, name, bytes); status != EX_OK) {
         return status;
     }
-    const std::string html = screen_as_html(view_display(bytes), form);
-    return out == kStandardOutputName ? answer(io, html) : write_rendering(io, files, out, name, html);
+    if (style) {
+        if (*style == out) {
+            return complain(io, EX_USAGE, printable(*style) + ": the style and the fragment need two files");
+        }
+        if (const int status = write_text_output(io, files, *style, name, fragment_style()); status != EX_OK) {
+            return status;
+        }
+    }
+    return write_text_output(io, files, out, name, screen_as_html(view_display(bytes), form));
 }
 
 int run(const std::vector<std::string>& args) {
@@ -151,6 +167,9 @@ int run(const std::vector<std::string>& args) {
     }
     if (args.size() == 4 && args[0] == "--html" && args[1] == "--fragment") {
         return write_html(io, files, args[2], args[3], HtmlForm::Fragment);
+    }
+    if (args.size() == 6 && args[0] == "--html" && args[1] == "--fragment" && args[2] == "--style") {
+        return write_html(io, files, args[4], args[5], HtmlForm::FragmentAlone, args[3]);
     }
     return refuse_usage(kTool, io.err);
 }
