@@ -47,6 +47,7 @@ constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
 constexpr int kPhoneWidth = 390;
 constexpr int kPhoneHeight = 844;
+constexpr int kPhoneBodyPadding = 8;  // the page's padding on a small screen
 constexpr std::size_t kMostPageBytes = std::size_t{24} * 1024;
 // The PNG's cells: the PC's 8x16.
 constexpr int kPngCellWidth = 8;
@@ -93,14 +94,35 @@ public:
                                                       "</cachedir></fontconfig>\n");
     }
     std::string environment() const { return "FONTCONFIG_FILE=" + dir_.file("fonts.conf") + " "; }
+    // Firefox's own profile, apart from the user's.
+    std::string profile() const {
+        const std::string path = dir_.file("profile");
+        std::filesystem::create_directories(path);
+        return path;
+    }
 
 private:
     ScratchDir dir_;
 };
 
+// The browser the pages are rendered in: headless Chromium, or, run by
+// hand with PLUME_TEST_BROWSER=firefox, Debian's firefox-esr (its headless
+// screenshots hang now and then, so it stays out of make test). Firefox
+// dumps no DOM: its runs check the pictures alone.
+bool is_firefox() {
+    const char* chosen = std::getenv("PLUME_TEST_BROWSER");
+    return chosen != nullptr && std::string_view(chosen) == "firefox";
+}
+
 std::string browser(const NoMonospaceFonts& fonts, double scale, const std::string& arguments) {
     return fonts.environment() + kBrowser +
            " --no-sandbox --hide-scrollbars --force-device-scale-factor=" + std::to_string(scale) + " " + arguments;
+}
+
+std::string firefox(const NoMonospaceFonts& fonts, const std::string& arguments) {
+    const std::string profile = fonts.profile();
+    return fonts.environment() + "timeout 120 firefox-esr --headless --no-remote --profile " + profile + " " +
+           arguments;
 }
 
 struct Picture {
@@ -129,9 +151,25 @@ bool read_png(const std::string& path, Picture& picture) {
 bool screenshot(const NoMonospaceFonts& fonts, double scale, const std::string& page, Picture& picture,
                 int width = kWindowWidth, int height = kWindowHeight) {
     const std::string png = page + ".png";
-    run_command(browser(fonts, scale,
-                        "--window-size=" + std::to_string(width) + "," + std::to_string(height) +
-                            " --screenshot=" + png + " file://" + page));
+    std::filesystem::remove(png);
+    const std::string size = std::to_string(width) + "," + std::to_string(height);
+    if (!is_firefox()) {
+        run_command(browser(fonts, scale, "--window-size=" + size + " --screenshot=" + png + " file://" + page));
+        return read_png(png, picture);
+    }
+    // Firefox's headless screenshot is taken at a scale of 1 whatever the
+    // profile says: a larger scale is stood in for by zooming the page in a
+    // window as much larger, which leaves it as many CSS pixels.
+    const std::string zoomed_size =
+        std::to_string(static_cast<int>(width * scale)) + "," + std::to_string(static_cast<int>(height * scale));
+    std::string zoomed = page;
+    if (scale != 1) {
+        std::string html = read_file_bytes(page);
+        html.insert(html.find("</head>"), "<style>html{zoom:" + std::to_string(scale) + "}</style>");
+        zoomed = page + ".zoomed.html";
+        write_file_bytes(zoomed, html);
+    }
+    run_command(firefox(fonts, "--window-size=" + zoomed_size + " --screenshot " + png + " file://" + zoomed));
     return read_png(png, picture);
 }
 
@@ -395,10 +433,11 @@ std::string screen_row(const TextScreen& screen, int row) {
 }
 
 bool browser_starts(std::string& why) {
-    const Command version = run_command(std::string(kBrowser) + " --no-sandbox --version");
+    const std::string name = is_firefox() ? "firefox-esr" : kBrowser;
+    const Command version = run_command(name + (is_firefox() ? " --headless --version" : " --no-sandbox --version"));
     if (version.status != 0 || version.output.empty()) {
-        why = std::string(kBrowser) + " does not start (exit " + std::to_string(version.status) +
-              "); tools/install_dependencies.sh test installs it";
+        why = name + " does not start (exit " + std::to_string(version.status) + "); " +
+              (is_firefox() ? "apt install firefox-esr" : "tools/install_dependencies.sh test installs it");
         return false;
     }
     return true;
@@ -468,6 +507,9 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsThePngHasItAtTwoScales) {
             expect_cells(fonts, scale, d.page, d.html, d, what + " at scale " + std::to_string(scale));
         }
 
+        if (is_firefox()) {
+            continue;
+        }
         const Command dom = run_command(browser(fonts, 1, "--dump-dom file://" + d.page));
         ASSERT_EQ(dom.status, 0) << what;
         const std::vector<std::string> rows = page_rows(dom.output);
@@ -503,6 +545,24 @@ TEST(PlumeviewBrowser, APhoneSeesTheWholeFrame) {
     const NoMonospaceFonts fonts;
     Display d;
     make_display(d, 2);
+    // In the picture: the block ends inside the window, the page's own
+    // colour right of it (a page wider than the window would run to its
+    // edge), and its top edge is there, frame and all.
+    Picture phone;
+    ASSERT_TRUE(screenshot(fonts, 1, d.page, phone, kPhoneWidth, kPhoneHeight));
+    ASSERT_EQ(phone.width, kPhoneWidth);
+    const int y = kPhoneBodyPadding + 2;
+    int right = -1;
+    for (int x = 0; x < phone.width; ++x) {
+        if (!(phone.at(x, y) == kPageBackground)) {
+            right = x;
+        }
+    }
+    EXPECT_GT(right, kPhoneWidth / 2) << "no block";
+    EXPECT_LT(right, kPhoneWidth - 1) << "the block runs out of the window";
+    if (is_firefox()) {
+        return;
+    }
     // Measured by a script in a copy of the page whose policy lets it run,
     // once the page's font is in.
     std::string measured = d.html;
@@ -523,13 +583,13 @@ TEST(PlumeviewBrowser, APhoneSeesTheWholeFrame) {
     int scroll_width = 0;
     int client_width = 0;
     int left = 0;
-    int right = 0;
-    ASSERT_EQ(std::sscanf(numbers.c_str(), "%d %d %d %d", &scroll_width, &client_width, &left, &right), 4)
+    int grid_right = 0;
+    ASSERT_EQ(std::sscanf(numbers.c_str(), "%d %d %d %d", &scroll_width, &client_width, &left, &grid_right), 4)
         << dom.output;
     EXPECT_EQ(client_width, kPhoneWidth);
     EXPECT_LE(scroll_width, client_width) << "the page scrolls sideways";
     EXPECT_GE(left, 0);
-    EXPECT_LE(right, kPhoneWidth) << "the frame's right edge is out of view";
+    EXPECT_LE(grid_right, kPhoneWidth) << "the frame's right edge is out of view";
 
     EXPECT_NE(element_text(dom.output, "<div class=\"plume-text\">", "</div>").find("thought"), std::string::npos);
 }
@@ -566,6 +626,9 @@ TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
 // The browser's own record of every request: a page of plumeview's makes
 // none, its font being in the page, where a page that links anything does.
 TEST(PlumeviewBrowser, ThePageLoadsNothing) {
+    if (is_firefox()) {
+        GTEST_SKIP() << "Chromium's net log is the record here";
+    }
     std::string why;
     ASSERT_TRUE(browser_starts(why)) << why;
     const NoMonospaceFonts fonts;

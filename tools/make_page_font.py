@@ -34,7 +34,7 @@ ADVANCE = 1024  # the cell's width
 ASCENT = 1638  # 16 px of 20, to the unit
 DESCENT = 410  # 4 px of 20
 UNIT = 128  # one of the PC's 8 x 16 pixels
-OVERSHOOT = 64  # how far a stroke that goes on reaches into the next cell
+OVERSHOOT = 16  # how far a stroke that goes on reaches into the next cell
 TOP = ASCENT
 BOTTOM = -DESCENT
 
