@@ -516,31 +516,37 @@ TEST(FileSystemFaults, PermissionsBindAnUnprivilegedUser) {
 }
 
 // A shared sticky folder (mode 1777) lets a user write another user's
-// display but not rename over it: it is rewritten in place.
-TEST(FileSystemFaults, AnotherUsersDisplayInAStickyFolderIsRewrittenInPlace) {
+// display but not rename over it: it is rewritten in place. The folder's
+// own owner may rename over it: for that user it is replaced whole.
+TEST(FileSystemFaults, InAStickyFolderOnlyItsOwnerReplacesAnotherUsersDisplay) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a file of another user needs root to make";
     }
-    ScratchDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
-    write_file_bytes(dir.file("plume.ans"), "old display of root");
-    ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
-    struct stat before {};
-    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
-    const int end = in_child(
-        [&] {
-            PosixFileSystem files(NameMatching::Exact);
-            int error = 0;
-            return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
-        },
-        true);
-    EXPECT_EQ(end, 0);
-    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
-    struct stat after {};
-    ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_uid, 0u);
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+    for (const uid_t folder_owner : {uid_t{0}, kNobody}) {
+        const bool replaced = folder_owner == kNobody;
+        const std::string what = replaced ? "nobody's folder" : "root's folder";
+        ScratchDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+        ASSERT_EQ(::chown(dir.path().c_str(), folder_owner, folder_owner), 0);
+        write_file_bytes(dir.file("plume.ans"), "old display of root");
+        ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+        const int end = in_child(
+            [&] {
+                PosixFileSystem files(NameMatching::Exact);
+                int error = 0;
+                return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
+            },
+            true);
+        EXPECT_EQ(end, 0) << what;
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << what;
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, replaced) << what;
+        EXPECT_EQ(after.st_uid, replaced ? kNobody : 0u) << what;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
+    }
 }
 
 // What the file system asks of the process, through the seam: its
@@ -687,49 +693,25 @@ TEST(FileSystemFaults, ASignalInTheLinkLeavesNoTemporaryName) {
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old");
 }
 
-// Owners, where root runs it: a replacement of another user's display
-// gives the new file that user; in a sticky folder, the folder's owner
-// may rename over another user's file, so it is replaced whole, not
-// rewritten in place.
-TEST(FileSystemFaults, OwnersAreKeptAndAStickyFoldersOwnerReplaces) {
+// Where root runs it, a replacement of another user's display gives the
+// new file that user and group.
+TEST(FileSystemFaults, AReplacementKeepsAnotherUsersOwnership) {
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "files of another user need root to make";
-    }
-    {
-        ScratchDir dir;
-        write_file_bytes(dir.file("plume.ans"), "nobody's");
-        ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), kNobody, kNobody), 0);
-        struct stat before {};
-        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
-        PosixFileSystem files(NameMatching::Exact);
-        int error = 0;
-        ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
-        struct stat after {};
-        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
-        EXPECT_NE(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_uid, kNobody);
-        EXPECT_EQ(after.st_gid, kNobody);
+        GTEST_SKIP() << "a file of another user needs root to make";
     }
     ScratchDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
-    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
-    write_file_bytes(dir.file("plume.ans"), "root's");
-    ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
+    write_file_bytes(dir.file("plume.ans"), "nobody's");
+    ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), kNobody, kNobody), 0);
     struct stat before {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
-    const int end = in_child(
-        [&] {
-            PosixFileSystem files(NameMatching::Exact);
-            int error = 0;
-            return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
-        },
-        true);
-    EXPECT_EQ(end, 0);
-    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    PosixFileSystem files(NameMatching::Exact);
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
     struct stat after {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_gid, kNobody);
 }
 
 // The journal is the stream systemd named, by device and inode both, and

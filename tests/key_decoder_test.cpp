@@ -125,14 +125,21 @@ std::vector<DecodedKey> decode_bytes(const char* locale, const std::string& inpu
     return keys;
 }
 
+struct BytesCase {
+    const char* name;
+    const char* locale;
+    std::string input;
+    std::vector<DecodedKey> keys;
+};
+
+void expect_decoded(const std::vector<BytesCase>& cases) {
+    for (const BytesCase& c : cases) {
+        EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
+    }
+}
+
 TEST(KeyDecoder, BytesThatAreNoCharacterAreDroppedAndTheNextKeyWorks) {
-    struct Case {
-        const char* name;
-        const char* locale;
-        std::string input;
-        std::vector<DecodedKey> keys;
-    };
-    const Case cases[] = {
+    expect_decoded({
         {"UTF-8 é and ░", "C.UTF-8", "\xC3\xA9\xE2\x96\x91", {key(0x82), key(0xB0)}},
         {"a Latin-1 é, then Esc", "C.UTF-8", "\xE9\x1b", {key(kKeyEscape)}},
         {"0xFF, then Down", "C.UTF-8", "\xFF\x1b[B", {ext(scan::kDown)}},
@@ -148,10 +155,7 @@ TEST(KeyDecoder, BytesThatAreNoCharacterAreDroppedAndTheNextKeyWorks) {
         {"0xC3 broken off by silence: the A9 after it is no é", "C.UTF-8", "\xC3|\xA9", {}},
         {"Alt-a with the meta bit (0xE1), then Up", "C.UTF-8", "\xE1\x1b[A", {ext(scan::kUp)}},
         {"bytes beyond ASCII in the C locale", "C", "\xE9\xFFq\x1b", {key('q'), key(kKeyEscape)}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
-    }
+    });
 }
 
 // Locales whose encodings are neither UTF-8 nor one byte per ASCII-only
@@ -183,13 +187,7 @@ TEST(KeyDecoder, OtherEncodingsOfTheLocale) {
         ASSERT_TRUE(std::filesystem::exists(into + "/LC_CTYPE")) << "localedef made no " << made.name;
     }
     ASSERT_EQ(::setenv("LOCPATH", folder.c_str(), 1), 0);
-    struct Case {
-        const char* name;
-        const char* locale;
-        std::string input;
-        std::vector<DecodedKey> keys;
-    };
-    const Case cases[] = {
+    expect_decoded({
         {"KOI8-R box drawing and a no-break space", "ru_RU.KOI8-R", "\x80\x81\x9A", {key(0xC4), key(0xB3), key(0xFF)}},
         {"KOI8-R Cyrillic, not in code page 437, dropped", "ru_RU.KOI8-R", "\xC1q", {key('q')}},
         {"EUC-JP box drawing and alpha", "ja_JP.EUC-JP", "\xA8\xA1\xA6\xC1", {key(0xC4), key(0xE0)}},
@@ -199,10 +197,7 @@ TEST(KeyDecoder, OtherEncodingsOfTheLocale) {
          "a\xA1",
          {key('a')}},
         {"EUC-JP broken off by silence", "ja_JP.EUC-JP", "\xA8|\xA1", {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(decode_bytes(c.locale, c.input), c.keys) << c.name;
-    }
+    });
     ::unsetenv("LOCPATH");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -11,6 +11,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/plumecfg-tmux.XXXXXX")
 trap 'end_server; rm -rf "$work"' EXIT
 esc=$'\e'
 
+# True once the process PID has ended, within STEPS of 50 ms; one that has
+# not is killed, so that it never outlives the test.
+ends_within() {  # pid, steps
+    local i
+    for ((i = 0; i < $2; i++)); do
+        kill -0 "$1" 2> /dev/null || return 0
+        sleep 0.05
+    done
+    kill -KILL "$1" 2> /dev/null || true
+    return 1
+}
+
 run_in() {  # folder: plumecfg there (its PID in $work/pid), then the exit code
     new_server "cd '$1' && echo 'shell line before'; sh -c 'echo \$\$ > \"$work/pid\"; exec \"$plumecfg\"'; echo \"EXIT=\$?\"; sleep 60"
     wait_for "Esc=Exit" 5
@@ -352,12 +364,7 @@ keys Down Down Enter
 check "hang-up: an unsaved edit on screen" wait_for "BBS Type            : PCboard" 5
 pid=$(cat "$work/pid")
 end_server
-for ((i = 0; i < 20; i++)); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.05
-done
-check "hang-up: the program has ended within 1 s" test "$(kill -0 "$pid" 2> /dev/null && echo running)" = ""
-kill -KILL "$pid" 2> /dev/null || true  # one that did not end must not outlive the test
+check "hang-up: the program has ended within 1 s" ends_within "$pid" 20
 check "hang-up: PLUME.CFG untouched" cmp -s "$work/hangup.before" "$work/hangup/PLUME.CFG"
 
 # Made smaller while running: a notice; larger again: the screen again.
@@ -405,12 +412,7 @@ keys Enter
 check "hang-up in a message: the message shown" wait_for "Unable to read PLUME.CFG" 5
 pid=$(cat "$work/pid")
 end_server
-for ((i = 0; i < 30; i++)); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.05
-done
-check "hang-up in a message: ended within 1.5 s" test "$(kill -0 "$pid" 2> /dev/null && echo running)" = ""
-kill -KILL "$pid" 2> /dev/null || true
+check "hang-up in a message: ended within 1.5 s" ends_within "$pid" 30
 
 # Too small a terminal: a message, exit code 1, nothing else.
 WIDTH=80 HEIGHT=24 new_server "cd '$work/menu' && '$plumecfg'; echo \"EXIT=\$?\"; sleep 60"

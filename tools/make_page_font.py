@@ -103,70 +103,50 @@ def stop_of(arm_kind, bands_single, bands_double, near):
     return bands[0 if near else -1]
 
 
+def arm_strokes(kind, toward_start, opposite, beside, bands, across, length):
+    """The strokes of one arm as (band, from, to): the band across the arm,
+    and how far along it the stroke goes, in grid pixels from the cell's
+    start edge (its top, or its left), OVER standing for a reach past an
+    edge. `beside` holds the perpendicular arms (before and after the
+    arm's own strokes), `across` where their strokes lie, `length` the
+    cell's grid pixels along the arm."""
+    perpendicular = [k for k in beside if k]
+    over = OVERSHOOT / UNIT
+    result = []
+    for index, band in enumerate(strokes(kind, *bands)):
+        sides = perpendicular if kind == 1 else [k for k in [beside[index]] if k]
+        if opposite == kind and (kind == 1 or not sides):
+            stop = None  # straight on through the cell
+        elif sides and (kind == 2 or len(perpendicular) == 2):
+            stop = stop_of(max(sides), *across, near=toward_start)  # a T, or a double line's own side
+        else:
+            stop = stop_of(max(beside), *across, near=not toward_start)  # a corner: round the far stroke
+        if toward_start:
+            result.append((band, -over, length + over if stop is None else stop[1]))
+        else:
+            result.append((band, -over if stop is None else stop[0], length + over))
+    return result
+
+
 def draw_box(pen, arms):
     """Each arm's strokes, from the cell's edge to where they meet the
     others: a double line stops at the perpendicular arm on its own side,
     goes on through where the opposite arm continues it, and turns the
     corner at the far stroke otherwise; a single line goes through where it
     is continued, stops at the near stroke of a T, and at the far one of a
-    corner."""
+    corner. Vertical and horizontal arms follow the same rules, the axes
+    swapped."""
     up, down, left, right = arms
-    vertical = {"up": up, "down": down}
-    horizontal = {"left": left, "right": right}
-    # Vertical arms.
-    for arm, kind in vertical.items():
-        if kind == 0:
-            continue
-        opposite = vertical["down" if arm == "up" else "up"]
-        for index, (first, last) in enumerate(strokes(kind, SINGLE, DOUBLE)):
-            if kind == 1:
-                sides = [k for k in (left, right) if k]
-            else:
-                sides = [left if index == 0 else right]
-                sides = [k for k in sides if k]
-            through = opposite == kind and (kind == 1 or not sides)
-            if through:
-                end = None
-            elif sides and (kind == 2 or len([k for k in (left, right) if k]) == 2):
-                side_kind = max(sides)
-                band = stop_of(side_kind, SINGLE_ACROSS, DOUBLE_ACROSS, near=(arm == "up"))
-                end = band[1] if arm == "up" else band[0]
-            else:
-                across = max(left, right)
-                band = stop_of(across, SINGLE_ACROSS, DOUBLE_ACROSS, near=(arm != "up"))
-                end = band[1] if arm == "up" else band[0]
-            if arm == "up":
-                top, bottom = y_of(0) + OVERSHOOT, y_of(end) if end is not None else y_of(16) - OVERSHOOT
-            else:
-                top, bottom = y_of(end) if end is not None else y_of(0) + OVERSHOOT, y_of(16) - OVERSHOOT
-            rectangle(pen, x_of(first), bottom, x_of(last), top)
-    # Horizontal arms.
-    for arm, kind in horizontal.items():
-        if kind == 0:
-            continue
-        opposite = horizontal["right" if arm == "left" else "left"]
-        for index, (first, last) in enumerate(strokes(kind, SINGLE_ACROSS, DOUBLE_ACROSS)):
-            if kind == 1:
-                sides = [k for k in (up, down) if k]
-            else:
-                sides = [up if index == 0 else down]
-                sides = [k for k in sides if k]
-            through = opposite == kind and (kind == 1 or not sides)
-            if through:
-                end = None
-            elif sides and (kind == 2 or len([k for k in (up, down) if k]) == 2):
-                side_kind = max(sides)
-                band = stop_of(side_kind, SINGLE, DOUBLE, near=(arm == "left"))
-                end = band[1] if arm == "left" else band[0]
-            else:
-                across = max(up, down)
-                band = stop_of(across, SINGLE, DOUBLE, near=(arm != "left"))
-                end = band[1] if arm == "left" else band[0]
-            if arm == "left":
-                start, stop = x_of(0) - OVERSHOOT, x_of(end) if end is not None else x_of(8) + OVERSHOOT
-            else:
-                start, stop = x_of(end) if end is not None else x_of(0) - OVERSHOOT, x_of(8) + OVERSHOOT
-            rectangle(pen, start, y_of(last), stop, y_of(first))
+    for kind, toward_start, opposite in ((up, True, down), (down, False, up)):
+        if kind:
+            for (first, last), start, stop in arm_strokes(kind, toward_start, opposite, (left, right),
+                                                         (SINGLE, DOUBLE), (SINGLE_ACROSS, DOUBLE_ACROSS), 16):
+                rectangle(pen, x_of(first), y_of(stop), x_of(last), y_of(start))
+    for kind, toward_start, opposite in ((left, True, right), (right, False, left)):
+        if kind:
+            for (first, last), start, stop in arm_strokes(kind, toward_start, opposite, (up, down),
+                                                         (SINGLE_ACROSS, DOUBLE_ACROSS), (SINGLE, DOUBLE), 8):
+                rectangle(pen, x_of(start), y_of(last), x_of(stop), y_of(first))
 
 
 def draw_shade(pen, lit):
