@@ -58,7 +58,7 @@ const std::string kHostileThought = "<script>alert('&')</script> a \"thought\" &
 const std::string kHostStyle =
     "*{box-sizing:border-box} pre{overflow:auto} body{margin:0;padding:24px;background:#1c1c1c}"
     " div{margin:7px;padding:3px;max-width:50%} pre{margin:2em;padding:9px;font:14px/1.6 serif;width:50%}"
-    " span{padding:0 2px;line-height:2} p{margin:3em}";
+    " span{padding:0 2px;line-height:2} p{margin:3em} .row{display:flex}";
 
 struct Command {
     int status = -1;
@@ -595,8 +595,8 @@ TEST(PlumeviewBrowser, APhoneSeesTheWholeFrame) {
 }
 
 // A fragment in a host page that resets every box's sizing and lets a pre
-// scroll: its cells stay where a page's are, with its style inline and
-// with the style apart in the host's head.
+// scroll: its cells stay where a page's are, with its style inline, with
+// the style apart in the host's head, and in a flex row.
 TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
     std::string why;
     ASSERT_TRUE(browser_starts(why)) << why;
@@ -615,9 +615,15 @@ TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
     const std::map<std::string, std::string> hosts = {
         {"inline", head + "</head><body>" + read_file_bytes(d.dir.file("inline.inc")) + "</body></html>\n"},
         {"apart", head + read_file_bytes(d.dir.file("style.inc")) + "</head><body>" + apart + "</body></html>\n"},
+        // An element that takes its width from its content, which the block
+        // must not leave without one.
+        {"apart, in a flex row", head + read_file_bytes(d.dir.file("style.inc")) +
+                                     "</head><body><section class=\"row\"><section>" + apart +
+                                     "</section><p>beside</p></section></body></html>\n"},
     };
+    int number = 0;
     for (const auto& [name, html] : hosts) {
-        const std::string page = d.dir.file(name + ".html");
+        const std::string page = d.dir.file("host-" + std::to_string(++number) + ".html");
         write_file_bytes(page, html);
         expect_cells(fonts, 1, page, html, d, "a fragment with its style " + name);
     }
