@@ -96,7 +96,7 @@ public:
     std::string environment() const { return "FONTCONFIG_FILE=" + dir_.file("fonts.conf") + " "; }
     // Firefox's own profile, apart from the user's.
     std::string profile() const {
-        const std::string path = dir_.file("profile");
+        std::string path = dir_.file("profile");
         std::filesystem::create_directories(path);
         return path;
     }

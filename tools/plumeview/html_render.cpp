@@ -250,7 +250,7 @@ std::string display_block(const TextScreen& screen, AttributesUsed& used) {
 
 std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
     AttributesUsed used{};
-    const std::string block = display_block(screen, used);
+    std::string block = display_block(screen, used);
     if (form == HtmlForm::FragmentAlone) {
         return block;
     }
