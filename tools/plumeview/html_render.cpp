@@ -24,28 +24,28 @@ constexpr std::uint8_t kLastFrameByte = 0xDF;
 
 // The page's own font draws every cell: half an em wide, an em high, its
 // lines reaching the cell's edges. Each row is an em high and each run of
-// one colour a box of that height, so rows meet whatever the zoom; the
-// block is 80 cells of 20 px where there is room, and scales down to the
-// width of a narrower container (a phone) as one grid. Its width is given,
-// not taken from its content, so that a host that sizes an element to its
-// content (a flex item, a table cell) does not shrink it to nothing. Glyphs are placed
-// at their exact advance (geometricPrecision), not each rounded to whole
-// pixels, which at a scale of 1.25 would make every cell 13 pixels of
-// 12.5. Everything the block depends on is set on its own elements, above
-// a host page's rules.
+// one colour a box of that height, so rows meet whatever the font's
+// metrics; the block is 80 cells of 20 px where there is room, and scales
+// down to the width of a narrower container (a phone) as one grid. Its
+// width is given, not taken from its content, so that a host that sizes an
+// element to its content (a flex item, a table cell) does not shrink it to
+// nothing. Glyphs are placed at their exact advance (geometricPrecision),
+// not each rounded to whole pixels, which at a scale of 1.25 would make
+// every cell 13 pixels of 12.5. Everything the block depends on is set on
+// its own elements, above a host page's rules.
 constexpr std::string_view kFontFamily = "Plume Cells";
 constexpr std::string_view kDisplayClass = "plume-display";
 constexpr std::string_view kTextClass = "plume-text";
 constexpr std::string_view kDisplayStyle =
     "{display:block;box-sizing:border-box;width:832px;max-width:100%;margin:0;padding:0;border:0;background:#000;"
     "container-type:inline-size;overflow:visible;text-align:left}";
+// The grid's style but its font family, which kFontFamily names.
 constexpr std::string_view kScreenStyle =
-    "{display:block;box-sizing:content-box;width:40em;height:auto;margin:0;padding:.8em;border:0;"
-    "overflow:visible;background:#000;color:#aaa;font:normal normal 400 20px/1em 'Plume Cells',monospace;"
-    "font-size:clamp(6px,calc(100cqw / 41.6),20px);letter-spacing:0;word-spacing:0;text-indent:0;"
-    "text-transform:none;white-space:pre;tab-size:8;font-variant-ligatures:none;font-kerning:none;text-rendering:"
-    "geometricPrecision;"
-    "text-size-adjust:none;-webkit-text-size-adjust:none}";
+    "display:block;box-sizing:content-box;width:40em;height:auto;margin:0;padding:.8em;border:0;"
+    "overflow:visible;background:#000;color:#aaa;font-style:normal;font-variant:normal;font-weight:400;"
+    "line-height:1em;font-size:20px;font-size:clamp(6px,calc(100cqw / 41.6),20px);letter-spacing:0;"
+    "word-spacing:0;text-indent:0;text-transform:none;white-space:pre;tab-size:8;font-variant-ligatures:none;"
+    "font-kerning:none;text-rendering:geometricPrecision;text-size-adjust:none;-webkit-text-size-adjust:none;";
 constexpr std::string_view kRunStyle =
     "{display:inline-block;height:1em;vertical-align:top;margin:0;padding:0;border:0;font:inherit}";
 constexpr std::string_view kTextStyle =
@@ -172,7 +172,7 @@ std::string block_style(const AttributesUsed& used) {
     std::string style = "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff2;base64," +
                         base64(page_font_woff2()) + ") format('woff2')}\n";
     style += display + std::string(kDisplayStyle) + "\n";
-    style += screen + std::string(kScreenStyle) + "\n";
+    style += screen + "{" + std::string(kScreenStyle) + "font-family:'" + std::string(kFontFamily) + "',monospace}\n";
     style += screen + " span" + std::string(kRunStyle) + "\n";
     style += display + " ." + std::string(kTextClass) + std::string(kTextStyle) + "\n";
     style += display + " ." + std::string(kTextClass) + " p" + std::string(kParagraphStyle) + "\n";
