@@ -166,6 +166,13 @@ int attributes_of(const SystemCalls& calls, const std::string& path) {
 
 constexpr int kUnchangeable = FS_APPEND_FL | FS_IMMUTABLE_FL;
 
+// Where no rename can replace the target: a rewrite in place for `reason`,
+// or, for outputs written whole or not at all, a refusal.
+OutputPlan in_place_or_refused(WriteWays ways, std::string_view reason) {
+    return ways == WriteWays::WholeOnly ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
+                                        : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
+}
+
 // Whether the folder's file system has the room a write needs: `bytes`
 // more (in whole blocks) and, for a new file, an inode. A file system that
 // cannot tell is taken to have room.
@@ -292,17 +299,14 @@ bool PosixFileSystem::find_output_target(std::string_view name, OutputTarget& ta
 // folder's own permission is found by trying, or by asking, after this).
 // create_output takes it, plan_output tells it.
 OutputPlan PosixFileSystem::choose_way(const OutputTarget& target) const {
-    const bool whole_only = ways_ == WriteWays::WholeOnly;
-    const auto in_place = [&](std::string_view reason) {
-        return whole_only ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                          : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
-    };
     if (target.exists && sticky_folder_refuses_rename(calls_, target.path, target.status)) {
-        return in_place(kNoNewFileReason);
+        return in_place_or_refused(ways_, kNoNewFileReason);
     }
     if (target.exists) {
         if (const RenameLoss loss = what_a_rename_would_lose(calls_, target.path, target.status); loss.error != 0) {
-            return whole_only ? OutputPlan{.way = OutputWay::None, .error = loss.error} : in_place(loss.reason);
+            // Whole only, the loss itself is the reason to refuse.
+            return ways_ == WriteWays::WholeOnly ? OutputPlan{.way = OutputWay::None, .error = loss.error}
+                                                 : in_place_or_refused(ways_, loss.reason);
         }
     }
     const AttributeRule rule = rule_of_attributes(calls_, target.path, target.exists);
@@ -310,7 +314,7 @@ OutputPlan PosixFileSystem::choose_way(const OutputTarget& target) const {
         return {.way = OutputWay::None, .error = rule.error};
     }
     if (rule.in_place) {
-        return in_place(rule.reason);
+        return in_place_or_refused(ways_, rule.reason);
     }
     return {.way = OutputWay::Replace};
 }
@@ -382,9 +386,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         if ((refused != EACCES && refused != EPERM) || !target.exists) {
             return {.way = OutputWay::None, .error = refused};
         }
-        way = ways_ == WriteWays::WholeOnly
-                  ? OutputPlan{.way = OutputWay::None, .error = kErrorNoNewFile}
-                  : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(kNoNewFileReason)};
+        way = in_place_or_refused(ways_, kNoNewFileReason);
     }
     // A rewrite needs room only for what the new content adds.
     const std::uint64_t old_size = target.exists ? static_cast<std::uint64_t>(target.status.st_size) : 0;

@@ -37,10 +37,11 @@ struct TerminalSize {
 void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
                   std::span<const PaintedGlyph> glyphs, std::span<const bool> changed);
 
-// The cursor to (column, row), by the shortest way the terminal has.
-// Whether a screen of this one glyph costs no more than an erase of it.
+// Whether erasing the screen (ed) leaves this glyph in every cell, so that
+// a screen of it costs no more than the erase.
 bool erases_to(const Terminfo& terminfo, const PaintedGlyph& glyph);
 
+// The cursor to (column, row), by the shortest way the terminal has.
 void move_pen(std::string& out, const Terminfo& terminfo, TerminalPen& pen, int column, int row);
 
 // Attributes and colours back to the terminal's own, the line-drawing set

@@ -207,25 +207,6 @@ std::string framed_text(const TextScreen& screen, int row) {
     return text;
 }
 
-}  // namespace
-
-std::string displayed_thought(const TextScreen& screen) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-        if (framed_text(screen, row).find(kCaption) == std::string::npos) {
-            continue;
-        }
-        for (int below = row + 1; below <= kScreenRows; ++below) {
-            if (std::string text = framed_text(screen, below); !text.empty()) {
-                return text;
-            }
-        }
-        break;
-    }
-    return {};
-}
-
-namespace {
-
 // The display's words, row by row, without the frames around them: what a
 // screen reader reads and a search engine finds, the grid being hidden.
 std::string text_alternative(const TextScreen& screen) {
@@ -247,6 +228,21 @@ std::string display_block(const TextScreen& screen, AttributesUsed& used) {
 }
 
 }  // namespace
+
+std::string displayed_thought(const TextScreen& screen) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        if (framed_text(screen, row).find(kCaption) == std::string::npos) {
+            continue;
+        }
+        for (int below = row + 1; below <= kScreenRows; ++below) {
+            if (std::string text = framed_text(screen, below); !text.empty()) {
+                return text;
+            }
+        }
+        break;
+    }
+    return {};
+}
 
 std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
     AttributesUsed used{};
