@@ -38,6 +38,19 @@ inline constexpr int kErrorWouldDropLinks = -6;
 // A file rewritten in place whose new content is whole in it, but whose
 // last step the disk did not confirm (an fsync that failed after the cut).
 inline constexpr int kErrorNotDurable = -7;
+// A symbolic link that another user put in a folder that others may write,
+// which the program does not follow (as the kernel's fs.protected_symlinks).
+inline constexpr int kErrorUnsafeLink = -8;
+// A file with other links in such a folder, which a rewrite would write
+// through and which the run may not replace either.
+inline constexpr int kErrorSharedHardLink = -9;
+// Where an output is replaced whole or not at all: a new file would have
+// another owner, or could not carry the old one's access list or other
+// extended attributes.
+inline constexpr int kErrorWouldLoseOwner = -10;
+inline constexpr int kErrorWouldLoseAttributes = -11;
+// A name that was put to another file between its look-up and its open.
+inline constexpr int kErrorChanged = -12;
 
 // What an error number means, for a message.
 std::string error_text(int error);
@@ -71,7 +84,7 @@ enum class OutputWay {
 struct OutputPlan {
     OutputWay way = OutputWay::None;
     int error = 0;       // why not, where `way` is None
-    std::string reason;  // why in place, where `way` is RewriteInPlace
+    std::string reason;  // why in place; for Replace, what a replacement drops (empty: nothing)
 };
 
 class FileSystem {

@@ -552,6 +552,17 @@ std::vector<Fault> faults() {
     };
 }
 
+// A run as another user meets the folder as that user's own, made by the
+// sysop as that user: no file is another's, so the way of writing is the
+// fault's alone.
+void give_to_the_runs_user(const std::string& dir) {
+    std::error_code ignored;
+    ::lchown(dir.c_str(), test::kNobody, test::kNobody);
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+        ::lchown(entry.path().c_str(), test::kNobody, test::kNobody);
+    }
+}
+
 // What a link or a device node in the folder must still be after the run.
 void expect_special_files_kept(const std::string& dir, const std::string& name) {
     if (fs::is_symlink(dir + "/null")) {
@@ -607,6 +618,9 @@ void run_matrix(bool unprivileged) {
         const std::string& dir = scratches.back()->path();
         ::chmod(dir.c_str(), 0777);
         fault.make(dir);
+        if (fault.other_user && root) {
+            give_to_the_runs_user(dir);
+        }
         befores.push_back(snapshot(dir));
         test::PlumeLaunch launch{
             .dir = dir,

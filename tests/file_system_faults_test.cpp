@@ -33,7 +33,7 @@ using test::read_file_bytes;
 using test::ScratchDir;
 using test::write_file_bytes;
 
-constexpr uid_t kNobody = 65534;  // the owner of the permission tests' files
+using test::kNobody;
 
 // What the watched calls do: each call's name goes to the log, and the
 // call named in `fail` fails with `error` on its `nth` time. A pwrite
@@ -59,6 +59,8 @@ struct Watch {
     std::vector<int> status_flags_set;
     std::vector<int> open_flags;  // of every open, in order
     int signal_in_link = 0;       // where set, raised once a link is made, before linkat returns
+    int swept_at_lock = 0;        // where set, the nth flock first removes the name of a new named file
+    std::string last_named;       // the last file opened with O_CREAT | O_EXCL
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
@@ -82,6 +84,9 @@ SystemCalls watched_calls() {
     SystemCalls calls = real_system_calls();
     calls.open = [](const char* path, int flags, mode_t mode) {
         g_watch.open_flags.push_back(flags);
+        if ((flags & O_EXCL) != 0) {
+            g_watch.last_named = path;
+        }
         return fails(open_kind(flags)) ? -1 : ::open(path, flags, mode);
     };
     calls.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
@@ -135,6 +140,12 @@ SystemCalls watched_calls() {
             }
         }
         return fails("lstat") ? -1 : ::lstat(path, status);
+    };
+    calls.flock = [](int fd, int operation) {
+        if (g_watch.swept_at_lock > 0 && --g_watch.swept_at_lock == 0 && !g_watch.last_named.empty()) {
+            ::unlink(g_watch.last_named.c_str());  // as another run's sweep would, before this lock
+        }
+        return fails("flock") ? -1 : ::flock(fd, operation);
     };
     calls.opendir = [](const char* path) { return fails("opendir") ? nullptr : ::opendir(path); };
     // readdir_r is deprecated; readdir is safe for a stream of one thread.
@@ -517,14 +528,15 @@ TEST(FileSystemFaults, PermissionsBindAnUnprivilegedUser) {
 
 // A shared sticky folder (mode 1777) lets a user write another user's
 // display but not rename over it: it is rewritten in place. The folder's
-// own owner may rename over it: for that user it is replaced whole.
-TEST(FileSystemFaults, InAStickyFolderOnlyItsOwnerReplacesAnotherUsersDisplay) {
+// own owner could rename over it, but a new file would be that user's, and
+// only root gives a file away: it is rewritten in place too, for that.
+TEST(FileSystemFaults, InAStickyFolderAnotherUsersDisplayIsRewrittenInPlace) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a file of another user needs root to make";
     }
     for (const uid_t folder_owner : {uid_t{0}, kNobody}) {
-        const bool replaced = folder_owner == kNobody;
-        const std::string what = replaced ? "nobody's folder" : "root's folder";
+        const std::string reason =
+            folder_owner == kNobody ? "keeps its owner root" : "its folder allows no new file";
         ScratchDir dir;
         ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
         ASSERT_EQ(::chown(dir.path().c_str(), folder_owner, folder_owner), 0);
@@ -535,17 +547,21 @@ TEST(FileSystemFaults, InAStickyFolderOnlyItsOwnerReplacesAnotherUsersDisplay) {
         const int end = in_child(
             [&] {
                 PosixFileSystem files(NameMatching::Exact);
+                const OutputPlan plan = files.plan_output(dir.file("plume.ans"), 3);
+                if (plan.way != OutputWay::RewriteInPlace || plan.reason != reason) {
+                    return 1;
+                }
                 int error = 0;
-                return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
+                return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 2;
             },
             true);
-        EXPECT_EQ(end, 0) << what;
-        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << what;
+        EXPECT_EQ(end, 0) << reason;
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << reason;
         struct stat after {};
         ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino != before.st_ino, replaced) << what;
-        EXPECT_EQ(after.st_uid, replaced ? kNobody : 0u) << what;
-        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << reason;
+        EXPECT_EQ(after.st_uid, 0u) << reason;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << reason;
     }
 }
 
@@ -569,20 +585,42 @@ TEST(FileSystemFaults, TheProcessLimitAndUmaskHold) {
 }
 
 // A named temporary file: a name already taken is passed over, and what
-// earlier runs left is removed only where the run that made it is gone.
+// earlier runs left is removed only where no run holds its lock, whatever
+// its number: a PID that lives again after a reboot keeps nothing.
 TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     ScratchDir dir;
+    const std::string taken = ".plume.ans.4242.0.plume-tmp";
+    const std::string at_work = ".plume.ans.778.3.plume-tmp";
     write_file_bytes(dir.file("plume.ans"), "old");
-    write_file_bytes(dir.file(".plume.ans.4242.0"), "another run's, taken");
-    write_file_bytes(dir.file(".plume.ans.777.0"), "left by a run that is gone");
-    write_file_bytes(dir.file(".plume.ans.778.3"), "a run at work");
+    write_file_bytes(dir.file(taken), "another run's, taken");
+    write_file_bytes(dir.file(".plume.ans.777.0.plume-tmp"), "left by a run, its number alive again");
+    write_file_bytes(dir.file(at_work), "a run at work");
+    const FileDescriptor taken_lock(real_system_calls(), ::open(dir.file(taken).c_str(), O_RDONLY));
+    const FileDescriptor work_lock(real_system_calls(), ::open(dir.file(at_work).c_str(), O_RDONLY));
+    ASSERT_EQ(::flock(taken_lock.get(), LOCK_EX), 0);
+    ASSERT_EQ(::flock(work_lock.get(), LOCK_EX), 0);
     PosixFileSystem files(NameMatching::Exact, kWatched);
-    watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .alive = {778}});
+    watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .alive = {777, 778}});
     int error = 0;
     ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
-    EXPECT_EQ(read_file_bytes(dir.file(".plume.ans.4242.0")), "another run's, taken");
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".plume.ans.4242.0", ".plume.ans.778.3", "plume.ans"}));
+    EXPECT_EQ(read_file_bytes(dir.file(taken)), "another run's, taken");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{taken, at_work, "plume.ans"}));
+}
+
+// A named temporary file that a sweep of another run took between its
+// creation and its lock is not written as the run's own: the run passes
+// to the next name.
+TEST(FileSystemFaults, ATemporarySweptBeforeItsLockIsPassedOver) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .swept_at_lock = 1});
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+    EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
 }
 
 // A FIFO is opened without waiting for a reader, then written waiting: the

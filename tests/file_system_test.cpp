@@ -249,15 +249,15 @@ TEST(PosixFileSystem, ReadOnlyDirectoryFallsBackToWritingInPlace) {
 }
 
 // A rename never changes who reads a display: where a new file could not
-// carry the group that reads the old one, or the old one has more names,
-// plume's way rewrites it in place and says why; plumeview's (whole or not
-// at all) refuses with the reason. Run as nobody, who belongs to no group
-// but its own, in a folder of nobody's.
+// carry the group that reads the old one, or its owner, or the old one has
+// more names, plume's way rewrites it in place and says why; plumeview's
+// (whole or not at all) refuses with the reason. Run as nobody, who belongs
+// to no group but its own, in a folder of nobody's.
 TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a file another user's group needs root";
     }
-    constexpr uid_t kNobody = 65534;
+    using test::kNobody;
     constexpr gid_t kOtherGroup = 100;  // a group nobody is not in
     struct Case {
         const char* name;
@@ -266,6 +266,7 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
         gid_t group;
         int plumeview_error;  // 0: replaced by rename
         bool second_link;
+        uid_t owner = kNobody;
     };
     group entry{};
     group* found = nullptr;
@@ -279,6 +280,7 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
         {"another group, no more than others", "", 0644, kOtherGroup, 0, false},
         {"nobody's own group", "", 0640, kNobody, 0, false},
         {"two names", "keeps its 2 links", 0644, kNobody, kErrorWouldDropLinks, true},
+        {"root's", "keeps its owner root", 0666, kNobody, kErrorWouldLoseOwner, false, 0},
     };
     for (const Case& c : cases) {
         for (const WriteWays ways : {WriteWays::WholeOrInPlace, WriteWays::WholeOnly}) {
@@ -288,7 +290,7 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
             ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
             const std::string path = dir.file("plume.ans");
             write_file_bytes(path, "old");
-            ASSERT_EQ(::chown(path.c_str(), kNobody, c.group), 0);
+            ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
             ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
             if (c.second_link) {
                 ASSERT_EQ(::link(path.c_str(), dir.file("node2.ans").c_str()), 0);
@@ -322,29 +324,26 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
             EXPECT_EQ(after.st_gid, refused || in_place ? c.group : (c.group == kNobody ? kNobody : after.st_gid))
                 << what;
             EXPECT_EQ(after.st_mode & 07777, c.mode) << what;
+            EXPECT_EQ(after.st_uid, c.owner) << what;
             if (c.second_link) {
                 EXPECT_EQ(read_file_bytes(dir.file("node2.ans")), refused ? "old" : "new") << what;
             }
             EXPECT_EQ(list_dir(dir.path()).size(), c.second_link ? 2u : 1u) << what;
         }
     }
-    // The folder decides what whole-only output may do, not the old file:
-    // one made by root in nobody's folder is replaced, and one in a folder
-    // that allows no new file is left as it was, with the reason.
+    // A folder that allows no new file leaves whole-only output as it was,
+    // with the reason.
     ScratchDir dir;
     ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
-    write_file_bytes(dir.file("by-root.html"), "old");
     ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0555), 0);
     write_file_bytes(dir.file("ro/page.html"), "old");
     ASSERT_EQ(::chmod(dir.file("ro/page.html").c_str(), 0666), 0);
+    ASSERT_EQ(::chown(dir.file("ro/page.html").c_str(), kNobody, kNobody), 0);
     const int end = test::in_child(
         [&] {
             PosixFileSystem whole(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
             PosixFileSystem either(NameMatching::Exact);
             int error = 0;
-            if (!write_whole(whole, dir.file("by-root.html"), "new", error)) {
-                return 1;
-            }
             if (write_whole(whole, dir.file("ro/page.html"), "new", error) || error != kErrorNoNewFile) {
                 return 2;
             }
@@ -353,39 +352,71 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
         },
         true);
     EXPECT_EQ(end, 0);
-    EXPECT_EQ(read_file_bytes(dir.file("by-root.html")), "new");
     EXPECT_EQ(read_file_bytes(dir.file("ro/page.html")), "old");
     ::chmod(dir.file("ro").c_str(), 0755);
 }
 
-// What SIGKILL left beside a display (a temporary file of a run that is
-// gone) goes with the next replacement; a file of a live run stays, known
-// by its maker's PID or by the lock it holds, and so do other names.
-TEST(PosixFileSystem, AReplacementRemovesWhatDeadRunsLeft) {
+// What SIGKILL or a power loss left beside a display (a temporary file of
+// a run that is gone) goes with the next replacement, whatever number it
+// carries (after a reboot a live process may have it); everything else
+// stays: a live run's file (its lock held), another user's, a second link
+// of another file, what is no regular file, and every name of another
+// shape, a sysop's dated copy among them.
+TEST(PosixFileSystem, AReplacementRemovesExactlyWhatRunsLeft) {
+    const bool root = ::geteuid() == 0;
     ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
     write_file_bytes(dir.file("plume.ans"), "old");
-    const std::string dead = ".plume.ans.999999999.0";  // above any PID
-    const std::string live = ".plume.ans." + std::to_string(::getpid()) + ".0";
-    const std::string locked = ".plume.ans.999999998.0";
-    const std::vector<std::string> kept = {".plume.ans.999999997.x", ".plume.ans.999999997", ".plume.asc.999999999.0",
-                                           "plume.ans.999999999.0", ".plume.ans.1234567890.0"};
-    for (const std::string& name : kept) {
+    write_file_bytes(dir.file("elsewhere"), "another file");
+    const std::string suffix = ".plume-tmp";
+    const std::vector<std::string> removed = {
+        ".plume.ans.999999999.0" + suffix,                           // a number no process has
+        ".plume.ans." + std::to_string(::getpid()) + ".0" + suffix,  // a live process's number, its lock free
+        ".plume.ans.1.2" + suffix,                                   // the shortest numbers
+    };
+    const std::vector<std::string> other_names = {
+        ".plume.ans.20261220.1",  // a sysop's dated copy
+        ".plume.ans.999999999.0",
+        ".plume.ans.1" + suffix,
+        ".plume.ans.x.0" + suffix,
+        ".plume.ans..0" + suffix,
+        ".plume.ans.12345678901.0" + suffix,
+        ".plume.asc.1.0" + suffix,
+        "plume.ans.1.0" + suffix,
+        ".plume.ans.1.0" + suffix + "~",
+    };
+    for (const std::string& name : removed) {
+        write_file_bytes(dir.file(name), "left by SIGKILL");
+    }
+    for (const std::string& name : other_names) {
         write_file_bytes(dir.file(name), "other");
     }
-    write_file_bytes(dir.file(dead), "left by SIGKILL");
-    write_file_bytes(dir.file(live), "a live run's");
-    write_file_bytes(dir.file(locked), "a live run's, its PID of another namespace");
+    const std::string locked = ".plume.ans.999999998.0" + suffix;
+    const std::string linked = ".plume.ans.999999997.0" + suffix;
+    const std::string others = ".plume.ans.999999996.0" + suffix;
+    const std::string link = ".plume.ans.999999995.0" + suffix;
+    const std::string folder = ".plume.ans.999999994.0" + suffix;
+    write_file_bytes(dir.file(locked), "a live run's");
+    ASSERT_EQ(::link(dir.file("elsewhere").c_str(), dir.file(linked).c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere", dir.file(link).c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    std::vector<std::string> kept = other_names;
+    kept.insert(kept.end(), {"elsewhere", "plume.ans", locked, linked, link, folder});
+    if (root) {
+        write_file_bytes(dir.file(others), "a second user's");
+        ASSERT_EQ(::chown(dir.file(others).c_str(), test::kSecondUser, test::kSecondUser), 0);
+        kept.push_back(others);
+    }
     const int lock = ::open(dir.file(locked).c_str(), O_RDONLY);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     PosixFileSystem files(NameMatching::Exact);
     int error = 0;
-    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
     ::close(lock);
-    std::vector<std::string> expected = kept;
-    expected.insert(expected.end(), {live, locked, "plume.ans"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(list_dir(dir.path()), expected);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(list_dir(dir.path()), kept);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    EXPECT_EQ(read_file_bytes(dir.file("elsewhere")), "another file");
 }
 
 // chattr's attributes, on the scratch folder's file system.

@@ -20,8 +20,6 @@
 namespace plume::test {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 std::string output_file_of(const std::string& dir, pid_t pid) {
     return dir + "." + std::to_string(pid) + ".stdout";
 }

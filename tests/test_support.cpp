@@ -139,12 +139,15 @@ std::vector<std::string> list_dir(const std::string& path) {
 }
 
 int in_child(const std::function<int()>& body, bool as_nobody) {
-    constexpr uid_t kNobody = 65534;
+    return as_nobody ? in_child_as(kNobody, body) : in_child_as(::geteuid(), body);
+}
+
+int in_child_as(uid_t user, const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Root's own supplementary groups go too: nobody belongs to none.
-        if (as_nobody && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        // Root's own supplementary groups go too: the user belongs to none.
+        if (user != ::geteuid() && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
             ::_exit(126);
         }
         ::_exit(body());

@@ -2,6 +2,8 @@
 // scratch folders.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -64,9 +66,17 @@ void write_file_bytes(const std::string& path, std::string_view bytes);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
 
+// The user that runs what must meet permissions as a sysop does, where the
+// tests run as root, and a second one, who plants what a hostile local
+// user could (neither needs an entry in the password file).
+inline constexpr uid_t kNobody = 65534;
+inline constexpr uid_t kSecondUser = 65533;
+
 // Runs `body` in a forked child and gives back its answer, or 128 + the
-// signal that ended it. With `as_nobody`, the child runs as user 65534
-// where the tests run as root, so that permissions bind as for a sysop.
+// signal that ended it. With `as_nobody`, the child runs as kNobody where
+// the tests run as root, so that permissions bind as for a sysop.
 int in_child(const std::function<int()>& body, bool as_nobody = false);
+// The same as `user` (its own group, no other), where the tests run as root.
+int in_child_as(uid_t user, const std::function<int()>& body);
 
 }  // namespace plume::test

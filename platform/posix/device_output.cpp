@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/posix/buffered_output.h"
+#include "platform/file_system.h"
 #include "platform/posix/file_io.h"
 
 namespace plume {
@@ -26,14 +27,22 @@ public:
 
 }  // namespace
 
-std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const std::string& path, int& error) {
-    const int fd = calls.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
+std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const std::string& path,
+                                               const struct stat& expected, int& error) {
+    FileDescriptor fd(calls, calls.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (!fd.is_open()) {
         error = errno;
         return nullptr;
     }
-    clear_nonblocking(calls, fd);
-    return std::make_unique<DeviceOutput>(calls, FileDescriptor(calls, fd));
+    // A regular file put in its place since it was looked at (a link to a
+    // file of root's, in a shared folder) is not written from its start.
+    struct stat opened = {};
+    if (calls.fstat(fd.get(), &opened) != 0 || opened.st_dev != expected.st_dev || opened.st_ino != expected.st_ino) {
+        error = kErrorChanged;
+        return nullptr;
+    }
+    clear_nonblocking(calls, fd.get());
+    return std::make_unique<DeviceOutput>(calls, std::move(fd));
 }
 
 }  // namespace plume

@@ -2,6 +2,8 @@
 // neither can be replaced whole.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -10,7 +12,9 @@
 
 namespace plume {
 
-// Never waits: a FIFO without a reader fails instead of hanging.
-std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const std::string& path, int& error);
+// Never waits: a FIFO without a reader fails instead of hanging. The name
+// must still be the file `expected` was found as: kErrorChanged otherwise.
+std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const std::string& path,
+                                               const struct stat& expected, int& error);
 
 }  // namespace plume

@@ -6,12 +6,6 @@
 #include <cerrno>
 
 namespace plume {
-namespace {
-
-constexpr int kMaxSymlinkHops = 40;
-
-}  // namespace
-
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -23,41 +17,6 @@ std::string directory_of(const std::string& path) {
 std::string base_name_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool follow_links(const SystemCalls& calls, std::string& path, bool& exists, struct stat& status, int& error) {
-    for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
-        if (calls.lstat(path.c_str(), &status) != 0) {
-            if (errno != ENOENT) {
-                error = errno;
-                return false;
-            }
-            exists = false;
-            return true;
-        }
-        if (!S_ISLNK(status.st_mode)) {
-            exists = true;
-            return true;
-        }
-        // A link's size is its target's length; PATH_MAX bounds both.
-        std::string target(4096, '\0');
-        const ssize_t length = calls.readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) {
-            error = errno;
-            return false;
-        }
-        if (static_cast<std::size_t>(length) >= target.size()) {
-            error = ENAMETOOLONG;
-            return false;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        if (target.empty() || target.front() != '/') {
-            target.insert(0, directory_of(path) + "/");
-        }
-        path = std::move(target);
-    }
-    error = ELOOP;
-    return false;
 }
 
 bool write_all(const SystemCalls& calls, int fd, std::string_view bytes, int& error) {

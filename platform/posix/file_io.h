@@ -1,6 +1,6 @@
 // The small steps every way of writing a file shares: names split at their
-// last slash, symbolic links followed, and whole writes and reads that go
-// on after a signal or a short count.
+// last slash, and whole writes and reads that go on after a signal or a
+// short count.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,10 +15,6 @@ namespace plume {
 
 std::string directory_of(const std::string& path);
 std::string base_name_of(const std::string& path);
-
-// Follows symbolic links to the name that a write would reach. `exists`
-// tells whether that name exists; `status` is its status then.
-bool follow_links(const SystemCalls& calls, std::string& path, bool& exists, struct stat& status, int& error);
 
 // All of the bytes, at the file's position or at `offset`.
 bool write_all(const SystemCalls& calls, int fd, std::string_view bytes, int& error);

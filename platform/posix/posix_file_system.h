@@ -2,15 +2,14 @@
 //
 // Output to a regular file (or to a name that does not exist yet) goes to a
 // temporary file in the same directory, which is renamed over the target
-// when it is complete, keeping the old file's mode (replacing_output.h). A
-// symbolic link is followed, so its target is replaced, not the link. A
-// device, a FIFO or any other special file is written in place
-// (device_output.h), and a regular file that cannot be renamed over (its
-// folder allows no new file, or is a shared sticky folder and the file
-// another user's) is rewritten in place (rewriting_output.h), and so is one
-// that a new file could not stand in for: its group reads it where others
-// may not and a new file could not be given that group, or it has more
-// than one name.
+// when it is complete, keeping the old file's owner, mode and extended
+// attributes (replacing_output.h). A symbolic link is followed, so its
+// target is replaced, not the link, but only where another user could not
+// have planted it (link_following.h). A device, a FIFO or any other special
+// file is written in place (device_output.h), and a regular file that a
+// new file could not stand in for is rewritten in place
+// (rewriting_output.h), or refused where the output is written whole or
+// not at all: the rules are output_way.h's.
 //
 // Every operating system call goes through a SystemCalls record, so that a
 // test can make any of them fail.
@@ -21,15 +20,10 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/posix/output_way.h"
 #include "platform/posix/system_calls.h"
 
 namespace plume {
-
-// Whether a regular file may be rewritten in place where a new file could
-// not take its place as it is (plume's displays, PLUME.CFG), or is replaced
-// whole or not at all (plumeview's pages and pictures, which web readers
-// fetch whole: a rewrite would show them torn).
-enum class WriteWays { WholeOrInPlace, WholeOnly };
 
 class PosixFileSystem final : public FileSystem {
 public:
@@ -44,15 +38,8 @@ public:
     OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
 
 private:
-    struct OutputTarget {
-        std::string path;
-        bool exists = false;
-        struct stat status {};
-    };
-
     std::string path_of(std::string_view name) const;
     bool find_output_target(std::string_view name, OutputTarget& target, int& error) const;
-    OutputPlan choose_way(const OutputTarget& target) const;
 
     NameMatching matching_;
     const SystemCalls& calls_;

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix/buffered_output.h"
+#include "platform/posix/extended_attributes.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
 #include "platform/posix/signal_restore.h"
@@ -22,10 +22,16 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-// A name for a temporary file beside the target, unique to this process.
+// The end of every temporary file's name: no name that a person gives a
+// file by accident, so that the sweep below takes only what runs left.
+constexpr std::string_view kTemporarySuffix = ".plume-tmp";
+constexpr std::size_t kMaxNumberDigits = 10;
+
+// A name for a temporary file beside the target, unique to this process:
+// ".NAME.PID.N.plume-tmp".
 std::string temporary_name(const SystemCalls& calls, const std::string& path, int attempt) {
     return directory_of(path) + "/." + base_name_of(path) + "." + std::to_string(calls.getpid()) + "." +
-           std::to_string(attempt);
+           std::to_string(attempt) + std::string(kTemporarySuffix);
 }
 
 std::string unnamed_file_path(int fd) {
@@ -36,64 +42,66 @@ bool can_name_unnamed_files(const SystemCalls& calls) {
     return calls.access("/proc/self/fd", X_OK) == 0;
 }
 
-// The process that a name from temporary_name for this target was made
-// by, or 0 where the name is no such name.
-pid_t maker_of_temporary(std::string_view name, std::string_view base) {
-    if (name.size() < base.size() + 5 || name[0] != '.' || name.substr(1, base.size()) != base ||
-        name[base.size() + 1] != '.') {
-        return 0;
-    }
-    const std::string_view numbers = name.substr(base.size() + 2);
-    const std::size_t dot = numbers.find('.');
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 9 &&
-               std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-    };
-    if (dot == std::string_view::npos || !digits(numbers.substr(0, dot)) || !digits(numbers.substr(dot + 1))) {
-        return 0;
-    }
-    pid_t pid = 0;
-    for (const char ch : numbers.substr(0, dot)) {
-        pid = (pid * 10) + (ch - '0');
-    }
-    return pid;
+bool is_number(std::string_view text) {
+    return !text.empty() && text.size() <= kMaxNumberDigits &&
+           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// Whether the process is gone; one that is not ours to signal lives.
-bool is_gone(const SystemCalls& calls, pid_t pid) {
-    return calls.kill(pid, 0) != 0 && errno == ESRCH;
+// Whether a name has the shape that temporary_name gives for this target.
+bool is_temporary_name(std::string_view name, std::string_view base) {
+    if (name.size() < base.size() + kTemporarySuffix.size() + 5 || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[base.size() + 1] != '.' || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view numbers =
+        name.substr(base.size() + 2, name.size() - base.size() - 2 - kTemporarySuffix.size());
+    const std::size_t dot = numbers.find('.');
+    return dot != std::string_view::npos && is_number(numbers.substr(0, dot)) && is_number(numbers.substr(dot + 1));
+}
+
+// Whether the open file is one that a run of this user left: a regular
+// file of one link whose lock no writer holds (a live run holds its own
+// from before the file has a name, so that a free lock, not a dead PID,
+// proves its writer gone, across a reboot too), still under its name.
+bool is_left_by_a_run(const SystemCalls& calls, int fd, const std::string& name) {
+    struct stat held = {};
+    struct stat named = {};
+    return calls.fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == calls.geteuid() &&
+           held.st_nlink == 1 && calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && calls.lstat(name.c_str(), &named) == 0 &&
+           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
 }
 
 // The temporary files of earlier runs that are gone: left where SIGKILL
-// (a stop timeout, the OOM killer) came between their name and their
-// rename. A name whose process lives is left, and a live run holds a lock
-// on its own from before it has a name, so that no file of a run still at
-// work is ever taken (a PID of another namespace, or one used again).
+// (a stop timeout, the OOM killer) or a power loss came between their name
+// and their rename. Only what a run of this user left goes, and all of it.
 void remove_stale_temporaries(const SystemCalls& calls, const std::string& path) {
     const std::string folder = directory_of(path);
     const std::string base = base_name_of(path);
-    std::vector<std::string> stale;
+    std::vector<std::string> found;
     if (DIR* dir = calls.opendir(folder.c_str())) {
         while (const dirent* entry = calls.readdir(dir)) {
-            const pid_t maker = maker_of_temporary(entry->d_name, base);
-            if (maker > 0 && is_gone(calls, maker)) {
-                stale.push_back(folder + "/" + entry->d_name);
+            if (is_temporary_name(entry->d_name, base)) {
+                found.push_back(folder + "/" + entry->d_name);
             }
         }
         calls.closedir(dir);
     }
-    for (const std::string& name : stale) {
+    for (const std::string& name : found) {
         FileDescriptor fd(calls,
                           calls.open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-        struct stat held {};
-        struct stat named {};
-        // Still the file that was locked, under the name it was found by.
-        if (fd.is_open() && calls.flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && calls.fstat(fd.get(), &held) == 0 &&
-            S_ISREG(held.st_mode) && calls.lstat(name.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
-            named.st_dev == held.st_dev) {
+        if (fd.is_open() && is_left_by_a_run(calls, fd.get(), name)) {
             calls.unlink(name.c_str());
         }
     }
+}
+
+// Locks a new temporary file as its own: false where a sweep took its name
+// before the lock (the name then is another file's, or none).
+bool hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
+    struct stat held = {};
+    struct stat named = {};
+    return calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && calls.fstat(fd, &held) == 0 &&
+           calls.lstat(name.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev;
 }
 
 class ReplacingOutput final : public BufferedOutput {
@@ -171,16 +179,27 @@ private:
 int open_temporary(const SystemCalls& calls, const std::string& path, std::string& temporary) {
     if (can_name_unnamed_files(calls)) {
         const int fd = calls.open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)) {
+        if (fd >= 0) {
+            // Before it can have a name: a file of a live run is never
+            // taken for a stale one.
+            calls.flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
             return fd;
         }
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary = temporary_name(calls, path, attempt);
         guard_temporary_file(temporary);
-        const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            return fd;
+            if (hold_as_own(calls, fd, temporary)) {
+                return fd;
+            }
+            calls.close(fd);  // swept before its lock: the name is not ours
+            release_temporary_file();
+            continue;
         }
         const int error = errno;
         release_temporary_file();
@@ -204,18 +223,27 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
         error = errno;
         return nullptr;
     }
-    // Before it can have a name: a file of a live run is never taken for
-    // a stale one.
-    calls.flock(fd.get(), LOCK_EX | LOCK_NB);
     if (exists) {
         // Not the owner's to give, where the file was another's: the new
         // file stays ours, with the old group where it is ours to give
-        // (where it is not, and the group reads more than others, the file
-        // is rewritten in place instead: posix_file_system.cpp).
+        // (where a user would give either away, the file is rewritten in
+        // place instead: output_way.cpp).
         if (calls.fchown(fd.get(), status.st_uid, status.st_gid) != 0) {
             calls.fchown(fd.get(), static_cast<uid_t>(-1), status.st_gid);
         }
         calls.fchmod(fd.get(), status.st_mode & 07777);
+        // Who else may read and write it, and what else was put on it,
+        // go with it; where they cannot, the caller writes it in place.
+        std::vector<ExtendedAttribute> attributes;
+        if (!read_extended_attributes(calls, path, attributes, error) ||
+            !give_extended_attributes(calls, fd.get(), attributes, error)) {
+            error = kErrorWouldLoseAttributes;
+            if (!temporary.empty()) {
+                calls.unlink(temporary.c_str());
+                release_temporary_file();
+            }
+            return nullptr;
+        }
     } else {
         calls.fchmod(fd.get(), creation_mode(calls));
     }

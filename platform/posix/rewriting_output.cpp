@@ -8,6 +8,7 @@
 
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
+#include "platform/posix/link_following.h"
 #include "platform/posix/signal_restore.h"
 
 namespace plume {
@@ -128,14 +129,25 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const std::string& path, bool exists,
-                                                  int& error) {
+std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target, int& error) {
     // An existing file is opened without O_CREAT, which a shared sticky
-    // folder refuses for another user's file (fs.protected_regular).
-    const int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | (exists ? 0 : O_CREAT);
-    FileDescriptor fd(calls, calls.open(path.c_str(), flags, 0666));
+    // folder refuses for another user's file (fs.protected_regular); a link
+    // put in its place since it was looked at is not followed.
+    const int flags = O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (target.exists ? 0 : O_CREAT);
+    FileDescriptor fd(calls, calls.open(target.path.c_str(), flags, 0666));
     if (!fd.is_open()) {
         error = errno;
+        return nullptr;
+    }
+    struct stat opened = {};
+    struct stat folder = {};
+    if (calls.fstat(fd.get(), &opened) != 0) {
+        error = errno;
+        return nullptr;
+    }
+    if (opened.st_nlink > 1 && calls.stat(directory_of(target.path).c_str(), &folder) == 0 &&
+        is_shared_folder(folder, calls.geteuid())) {
+        error = kErrorSharedHardLink;
         return nullptr;
     }
     if (!lock_for_rewrite(calls, fd.get(), error)) {

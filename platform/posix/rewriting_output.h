@@ -11,6 +11,8 @@
 // that the new ones overwrite are kept, to be put back if a write fails.
 #pragma once
 
+#include "platform/posix/output_way.h"
+
 #include <memory>
 #include <string>
 
@@ -19,7 +21,9 @@
 
 namespace plume {
 
-std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const std::string& path, bool exists,
-                                                  int& error);
+// The name is opened as it was found (no link followed at its end); in a
+// shared folder (link_following.h), a file that has other links by the
+// time it is open is refused with kErrorSharedHardLink.
+std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target, int& error);
 
 }  // namespace plume

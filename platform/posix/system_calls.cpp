@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +43,10 @@ const SystemCalls& real_system_calls() {
         .readdir = ::readdir,
         .closedir = ::closedir,
         .dup = ::dup,
+        .llistxattr = ::llistxattr,
+        .lgetxattr = ::lgetxattr,
+        .fsetxattr = ::fsetxattr,
+        .fremovexattr = ::fremovexattr,
         .get_attributes = [](int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); },
         .statvfs = ::statvfs,
         .get_status_flags = [](int fd) { return ::fcntl(fd, F_GETFL); },
@@ -49,6 +55,7 @@ const SystemCalls& real_system_calls() {
         .getegid = ::getegid,
         .getgroups = ::getgroups,
         .getgrgid_r = ::getgrgid_r,
+        .getpwuid_r = ::getpwuid_r,
         .kill = ::kill,
         .get_file_size_limit = [](rlimit* limit) { return ::getrlimit(RLIMIT_FSIZE, limit); },
         .umask = ::umask,

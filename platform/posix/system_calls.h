@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -40,6 +41,12 @@ struct SystemCalls {
     dirent* (*readdir)(DIR* directory);
     int (*closedir)(DIR* directory);
     int (*dup)(int fd);
+    // A name's extended attributes (an access ACL among them), links not
+    // followed, and a new file's.
+    ssize_t (*llistxattr)(const char* path, char* names, std::size_t size);
+    ssize_t (*lgetxattr)(const char* path, const char* name, void* value, std::size_t size);
+    int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
+    int (*fremovexattr)(int fd, const char* name);
     // The file's attributes as chattr sets them (FS_IOC_GETFLAGS).
     int (*get_attributes)(int fd, int* flags);
     int (*statvfs)(const char* path, struct statvfs* status);
@@ -50,6 +57,7 @@ struct SystemCalls {
     gid_t (*getegid)();
     int (*getgroups)(int size, gid_t* groups);
     int (*getgrgid_r)(gid_t gid, group* entry, char* buffer, std::size_t size, group** found);
+    int (*getpwuid_r)(uid_t uid, passwd* entry, char* buffer, std::size_t size, passwd** found);
     int (*kill)(pid_t pid, int signal);
     // getrlimit's RLIMIT_FSIZE.
     int (*get_file_size_limit)(rlimit* limit);

@@ -1,0 +1,59 @@
+// The choice of the way a regular file (or a new name) is written, and
+// what each way needs: a replacement (a new file renamed over the old one)
+// wherever it changes nothing for the file's readers and writers, else a
+// rewrite in place where the output may be written so, else a refusal
+// with the reason.
+//
+// What decides is who may read and write the file before and after, and
+// what a sysop or another user may have put in its way:
+// - the attributes (chattr): an append-only or immutable file is not
+//   written; a folder that allows no rename leaves only the file itself;
+// - a shared folder (link_following.h): a file with other links there is
+//   never written through them, but replaced, or refused where it cannot be;
+// - a sticky folder that refuses the rename of another user's file;
+// - what a new file could not keep: the other links, the group that reads
+//   it where others may not, the owner (only root gives a file away), the
+//   access ACL and other extended attributes.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/posix/system_calls.h"
+
+namespace plume {
+
+// Whether a regular file may be rewritten in place where a new file could
+// not take its place as it is (plume's displays, PLUME.CFG), or is replaced
+// whole or not at all (plumeview's pages and pictures, which web readers
+// fetch whole: a rewrite would show them torn).
+enum class WriteWays { WholeOrInPlace, WholeOnly };
+
+// A name as a write reaches it: links followed.
+struct OutputTarget {
+    std::string path;
+    bool exists = false;
+    struct stat status = {};
+};
+
+inline constexpr std::string_view kNoNewFileReason = "its folder allows no new file";
+
+// The way, where the file or its folder decides it: Replace where nothing
+// stands against a rename (the folder's own permission is found by trying,
+// or by asking, after this).
+OutputPlan choose_output_way(const SystemCalls& calls, WriteWays ways, const OutputTarget& target);
+
+// Where no new file can be made: a rewrite in place for `reason`, or, for
+// outputs written whole or not at all, a refusal.
+OutputPlan in_place_or_refused(WriteWays ways, std::string_view reason);
+
+// Whether the folder's file system has the room a write needs: `bytes`
+// more (in whole blocks) and, for a new file, an inode. A file system that
+// cannot tell is taken to have room.
+bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file);
+
+}  // namespace plume
