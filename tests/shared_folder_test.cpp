@@ -1,0 +1,342 @@
+// A folder that other local users may write: what one of them plants there
+// (a symbolic link, a hard link, a link swapped in while a run looks) never
+// makes a run write outside the display, and a replacement keeps who may
+// read the file. Each case is planted by a second user, as such a user
+// would, and run as root and as a sysop without root.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "test_support.h"
+
+namespace plume {
+namespace {
+
+using test::in_child_as;
+using test::kNobody;
+using test::kSecondUser;
+using test::read_file_bytes;
+using test::ScratchDir;
+using test::write_file_bytes;
+
+bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
+    auto file = files.create_output(name, error);
+    return file && file->write(bytes, error) && file->commit(error);
+}
+
+// What a run as `user` did with `display`: 0 written, else the error.
+int run_as(uid_t user, const std::string& display, WriteWays ways = WriteWays::WholeOrInPlace) {
+    return in_child_as(user, [&] {
+        PosixFileSystem files(NameMatching::Exact, real_system_calls(), ways);
+        int error = 0;
+        return write_whole(files, display, "new", error) ? 0 : (error < 0 ? 100 - error : 1);
+    });
+}
+
+int refused_with(int error) {
+    return 100 - error;
+}
+
+// A symbolic link planted by `user`, as that user.
+void plant_link(uid_t user, const std::string& target, const std::string& link) {
+    ASSERT_EQ(in_child_as(user, [&] { return ::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0) << link;
+}
+
+struct Folders {
+    ScratchDir scratch;
+    std::string shared;  // mode 1777, root's, as a shared text/ folder of several nodes
+    std::string group;   // mode 0775 without the sticky bit, nobody's
+    std::string victim;  // root's file outside them, mode 0600
+    Folders() {
+        ::chmod(scratch.path().c_str(), 0755);
+        shared = scratch.file("shared");
+        group = scratch.file("group");
+        victim = scratch.file("victim");
+        ::mkdir(shared.c_str(), 0755);
+        ::chmod(shared.c_str(), 01777);
+        ::mkdir(group.c_str(), 0775);
+        ::chown(group.c_str(), kNobody, kNobody);
+        write_file_bytes(victim, "root's own");
+        ::chmod(victim.c_str(), 0600);
+    }
+};
+
+// Every link on the way, the last and one in the middle, dangling or not,
+// is followed only where the folder that holds it is not shared or the
+// link is its owner's or the running user's.
+TEST(SharedFolder, APlantedSymbolicLinkIsNeverFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a second user's link needs root to plant";
+    }
+    struct Case {
+        const char* name;
+        const char* folder;  // "shared" or "group"
+        uid_t planter;
+        uid_t runner;
+        const char* link;     // in the folder
+        const char* target;   // "{victim}", "{dangling}", "{elsewhere}" (a folder of root's)
+        const char* display;  // in the folder
+        bool followed;
+    };
+    const Case cases[] = {
+        {"last, in a sticky folder, as root", "shared", kSecondUser, 0, "plume.ans", "{victim}", "plume.ans", false},
+        {"last, in a sticky folder, as a user", "shared", kSecondUser, kNobody, "plume.ans", "{victim}", "plume.ans",
+         false},
+        {"dangling", "shared", kSecondUser, 0, "plume.ans", "{dangling}", "plume.ans", false},
+        {"in the middle", "shared", kSecondUser, 0, "node", "{elsewhere}", "node/plume.ans", false},
+        {"the running user's own", "shared", kNobody, kNobody, "plume.ans", "{elsewhere}/plume.ans", "plume.ans",
+         true},
+        {"root's own, for root", "shared", 0, 0, "plume.ans", "{elsewhere}/plume.ans", "plume.ans", true},
+        {"in a group's folder, as root", "group", kSecondUser, 0, "plume.ans", "{victim}", "plume.ans", false},
+        {"the folder owner's, as root", "group", kNobody, 0, "plume.ans", "{elsewhere}/plume.ans", "plume.ans", true},
+        {"in a group's folder, as a user", "group", kSecondUser, kNobody, "plume.ans", "{elsewhere}/plume.ans",
+         "plume.ans", true},
+    };
+    for (const Case& c : cases) {
+        Folders f;
+        const std::string elsewhere = f.scratch.file("elsewhere");
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+        std::string target = c.target;
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{"{victim}", f.victim},
+                                          {"{dangling}", f.scratch.file("made-anywhere")},
+                                          {"{elsewhere}", elsewhere}}) {
+            if (const std::size_t at = target.find(name); at != std::string::npos) {
+                target.replace(at, name.size(), value);
+            }
+        }
+        const std::string folder = f.scratch.file(c.folder);
+        if (std::string_view(c.folder) == "group") {
+            ::chmod(folder.c_str(), 0777);  // the second user may plant there; root sees a folder others write
+        }
+        plant_link(c.planter, target, folder + "/" + c.link);
+        const std::string display = folder + "/" + c.display;
+        const int check = in_child_as(c.runner, [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            const OutputPlan plan = files.plan_output(display, 3);
+            return c.followed ? (plan.way == OutputWay::Replace ? 0 : 1)
+                              : (plan.way == OutputWay::None && plan.error == kErrorUnsafeLink ? 0 : 1);
+        });
+        EXPECT_EQ(check, 0) << c.name;
+        EXPECT_EQ(run_as(c.runner, display), c.followed ? 0 : refused_with(kErrorUnsafeLink)) << c.name;
+        EXPECT_EQ(read_file_bytes(f.victim), "root's own") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(f.scratch.file("made-anywhere"))) << c.name;
+        EXPECT_EQ(std::filesystem::exists(elsewhere + "/plume.ans"), c.followed) << c.name;
+    }
+}
+
+// A hard link in a shared folder may be anyone's file (where the kernel's
+// fs.protected_hardlinks is off, anyone may make one): it is never written
+// through. Root replaces the name; a user who may not rename it is refused.
+TEST(SharedFolder, AHardLinkInASharedFolderIsNeverWrittenThrough) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's file needs root to make";
+    }
+    for (const uid_t runner : {uid_t{0}, kNobody}) {
+        Folders f;
+        ::chmod(f.victim.c_str(), 0666);  // a user could write it, and must not through the display
+        const std::string display = f.shared + "/plume.ans";
+        ASSERT_EQ(::link(f.victim.c_str(), display.c_str()), 0);
+        const int check = in_child_as(runner, [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            const OutputPlan plan = files.plan_output(display, 3);
+            return runner == 0 ? (plan.way == OutputWay::Replace && !plan.reason.empty() ? 0 : 1)
+                               : (plan.way == OutputWay::None && plan.error == kErrorSharedHardLink ? 0 : 2);
+        });
+        EXPECT_EQ(check, 0) << runner;
+        EXPECT_EQ(run_as(runner, display), runner == 0 ? 0 : refused_with(kErrorSharedHardLink)) << runner;
+        EXPECT_EQ(read_file_bytes(f.victim), "root's own") << runner;
+        EXPECT_EQ(read_file_bytes(display), runner == 0 ? "new" : "root's own") << runner;
+    }
+}
+
+// A second user swaps their own display between a file and a symbolic
+// link to root's file while root's runs write it: root's file is never
+// written, whichever instant each run meets. (A replacement keeps the
+// display the second user's, so the swaps go on all along.)
+TEST(SharedFolder, ARacerNeverReachesRootsFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a racing second user needs root to start";
+    }
+    constexpr int kRuns = 400;
+    Folders f;
+    ::chmod(f.victim.c_str(), 0666);
+    const std::string display = f.shared + "/plume.ans";
+    ASSERT_EQ(in_child_as(kSecondUser, [&] { return ::symlink(f.victim.c_str(), display.c_str()) == 0 ? 0 : 1; }), 0);
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kSecondUser) != 0 || ::setuid(kSecondUser) != 0) {
+            ::_exit(126);
+        }
+        const std::string file = f.shared + "/racer.file";
+        const std::string soft = f.shared + "/racer.soft";
+        for (int round = 0;; ++round) {
+            if (round % 2 == 0) {
+                write_file_bytes(file, "the racer's");
+            } else {
+                ::symlink(f.victim.c_str(), soft.c_str());
+            }
+            ::rename((round % 2 == 0 ? file : soft).c_str(), display.c_str());
+        }
+    }
+    int written = 0;
+    int refused = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        PosixFileSystem files(NameMatching::Exact);
+        int error = 0;
+        written += write_whole(files, display, "new", error) ? 1 : 0;
+        refused += error == kErrorUnsafeLink ? 1 : 0;
+    }
+    ::kill(racer, SIGKILL);
+    ::waitpid(racer, nullptr, 0);
+    EXPECT_EQ(read_file_bytes(f.victim), "root's own");
+    // Both instants were met: the race was run.
+    EXPECT_GT(written, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// The bytes of an access ACL (acl_ea_header and its entries), as setfacl
+// makes them: the owner's, one more user's, the group's, the mask and
+// others'.
+std::string access_acl(uid_t reader) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kVersion = 2;
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, reader}, {0x04, 4, kNoId}, {0x10, 4, kNoId},
+                             {0x20, 0, kNoId}};
+    std::string bytes(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return bytes;
+}
+
+std::string attribute_of(const std::string& path, const char* name) {
+    std::string value(256, '\0');
+    const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+    return size < 0 ? std::string("(none)") : value.substr(0, static_cast<std::size_t>(size));
+}
+
+// A replacement keeps the access list (one more user who may read) and
+// the other extended attributes; where the run's user cannot give the new
+// file one of them (security.*, root's alone), the display is rewritten in
+// place, and plumeview's whole-only output is refused.
+TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user, and a security module's attribute, need root to make";
+    }
+    struct Case {
+        const char* name;
+        uid_t runner;
+        bool secured;
+        int plumeview;  // 0: replaced
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"an access list, as root", 0, false, 0, false},
+        {"an access list, as its owner", kNobody, false, 0, false},
+        {"a security module's attribute, as root", 0, true, 0, false},
+        {"a security module's attribute, as its owner", kNobody, true, refused_with(kErrorWouldLoseAttributes), true},
+    };
+    const std::string acl = access_acl(kSecondUser);
+    for (const Case& c : cases) {
+        for (const WriteWays ways : {WriteWays::WholeOrInPlace, WriteWays::WholeOnly}) {
+            const bool whole_only = ways == WriteWays::WholeOnly;
+            const std::string what = std::string(c.name) + (whole_only ? ", whole only" : "");
+            ScratchDir dir;
+            ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+            const std::string path = dir.file("plume.asc");
+            write_file_bytes(path, "old");
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+                GTEST_SKIP() << "the scratch folder's file system keeps no access lists";
+            }
+            if (c.secured) {
+                ASSERT_EQ(::setxattr(path.c_str(), "security.plume", "kept", 4, 0), 0);
+            }
+            struct stat before {};
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            const int end = run_as(c.runner, path, ways);
+            const bool refused = whole_only && c.plumeview != 0;
+            EXPECT_EQ(end, whole_only ? c.plumeview : 0) << what;
+            struct stat after {};
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(read_file_bytes(path), refused ? "old" : "new") << what;
+            EXPECT_EQ(after.st_ino == before.st_ino, c.in_place || refused) << what;
+            EXPECT_EQ(attribute_of(path, "system.posix_acl_access"), acl) << what;
+            EXPECT_EQ(attribute_of(path, "security.plume"), c.secured ? "kept" : "(none)") << what;
+            EXPECT_EQ(after.st_mode & 07777, 0640U) << what;
+        }
+    }
+}
+
+// chattr's attributes.
+bool set_attributes(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return set;
+}
+
+// --check asks what the run will meet: an append-only display refuses
+// whatever rule would choose its way first (here its second link), and a
+// display that its user may write but not read cannot be rewritten in
+// place, which reads the bytes it overwrites.
+TEST(SharedFolder, TheCheckSeesWhatTheRunWillMeet) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "chattr and another user's file need root";
+    }
+    ScratchDir dir;
+    const std::string linked = dir.file("x.ans");
+    write_file_bytes(linked, "old");
+    ASSERT_EQ(::link(linked.c_str(), dir.file("second.ans").c_str()), 0);
+    if (!set_attributes(linked, FS_APPEND_FL)) {
+        GTEST_SKIP() << "the scratch folder's file system has no chattr attributes";
+    }
+    PosixFileSystem files(NameMatching::Exact);
+    const OutputPlan appended = files.plan_output(linked, 3);
+    EXPECT_EQ(appended.way, OutputWay::None);
+    EXPECT_EQ(appended.error, EPERM);
+    int error = 0;
+    EXPECT_FALSE(write_whole(files, linked, "new", error));
+    set_attributes(linked, 0);
+
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string write_only = dir.file("w.ans");
+    write_file_bytes(write_only, "old");
+    ASSERT_EQ(::chown(write_only.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(::chmod(write_only.c_str(), 0620), 0);
+    const int check = in_child_as(kNobody, [&] {
+        ::setgid(kNobody);
+        PosixFileSystem as_user(NameMatching::Exact);
+        const OutputPlan plan = as_user.plan_output(write_only, 3);
+        int ignored = 0;
+        const bool ran = write_whole(as_user, write_only, "new", ignored);
+        return plan.way == OutputWay::None && plan.error == EACCES && !ran ? 0 : 1;
+    });
+    EXPECT_EQ(check, 0);
+    EXPECT_EQ(read_file_bytes(write_only), "old");
+}
+
+}  // namespace
+}  // namespace plume
