@@ -1,7 +1,8 @@
 // The floor of a run that makes two files durable: a process that writes
 // each of two small files as plume writes a display (a file without a name
-// in the target's folder, its bytes, fsync, a name, the rename into place)
-// and does nothing else.
+// in the target's folder, its bytes, fsync, a name, the rename into place),
+// then syncs their folder once, so that both names are on the disk, and
+// does nothing else.
 //
 //   fsync_floor FILE FILE   (in the folder where they are to be)
 #include <fcntl.h>
@@ -36,6 +37,15 @@ int main(int argc, char** argv) {
             std::perror(argv[i]);
             return 1;
         }
+    }
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && fsync(folder) == 0;
+    if (folder >= 0) {
+        close(folder);
+    }
+    if (!synced) {
+        std::perror(".");
+        return 1;
     }
     return 0;
 }

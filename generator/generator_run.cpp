@@ -289,6 +289,10 @@ int run_generator(GeneratorPlatform& platform) {
     show_step(run, 6, " Creating Displays    ");
     const StepResult ansi_exit = make_ansi_display(run);
     const int exit_code = ansi_exit ? *ansi_exit : make_ascii_display(run);
+    // "wrote" only once the new names are on the disk.
+    if (!run.written.empty() && !platform.files.sync_folders(error)) {
+        return fail(run, EX_IOERR, run.written.back(), "written, but the disk did not confirm its folder", error);
+    }
     log_written(run);
     return exit_code;
 }

@@ -3,6 +3,8 @@
 namespace plume {
 namespace {
 
+constexpr std::uint64_t kHundredthsPerDay = 24ULL * 60 * 60 * 100;
+
 // SplitMix64: small, fast, and every seed gives a well-mixed stream.
 std::uint64_t next_value(RandomGenerator& random) {
     std::uint64_t z = (random.state += 0x9E3779B97F4A7C15ULL);
@@ -18,11 +20,13 @@ void seed_random(RandomGenerator& random, std::uint64_t seed) {
 }
 
 void seed_random_from_clock(RandomGenerator& random, Clock& clock) {
-    const TimeOfDay now = clock.time_of_day();
+    const LocalTime now = clock.local_time();
     const auto part = [](int value) { return static_cast<std::uint64_t>(value); };
     const std::uint64_t hundredths =
         ((part(now.hours) * 60 + part(now.minutes)) * 60 + part(now.seconds)) * 100 + part(now.hundredths);
-    seed_random(random, hundredths);
+    // The date too: a run started at the same time every day (a daily
+    // timer, a cron line) draws anew each day.
+    seed_random(random, static_cast<std::uint64_t>(now.days) * kHundredthsPerDay + hundredths);
 }
 
 std::uint64_t random_below(RandomGenerator& random, std::uint64_t n) {

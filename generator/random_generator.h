@@ -1,5 +1,5 @@
-// The run's pseudo-random generator: seeded once from the time of day,
-// then drawn uniformly.
+// The run's pseudo-random generator: seeded once from the clock, then drawn
+// uniformly.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,9 @@ struct RandomGenerator {
     std::uint64_t state = 0;
 };
 
-// Hours, minutes, seconds and hundredths all take part; two runs seeded at
-// the same time of day draw the same numbers.
+// The date, hours, minutes, seconds and hundredths all take part, each
+// moment its own seed: two runs seeded at the same moment draw the same
+// numbers, and runs at the same time of day on other days draw anew.
 void seed_random_from_clock(RandomGenerator& random, Clock& clock);
 void seed_random(RandomGenerator& random, std::uint64_t seed);
 

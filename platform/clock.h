@@ -1,19 +1,20 @@
-// Time of day to the hundredth of a second.
+// The local time of day to the hundredth of a second, and the local date.
 #pragma once
 
 namespace plume {
 
-struct TimeOfDay {
+struct LocalTime {
     int hours = 0;
     int minutes = 0;
     int seconds = 0;
     int hundredths = 0;
+    long days = 0;  // the local date, as days since 1970-01-01
 };
 
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual TimeOfDay time_of_day() = 0;
+    virtual LocalTime local_time() = 0;
 };
 
 }  // namespace plume

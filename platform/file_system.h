@@ -111,6 +111,11 @@ public:
     // What create_output would do with the name, doing none of it, for
     // output of `size` bytes (a file-size limit may stand in the way).
     virtual OutputPlan plan_output(std::string_view name, std::uint64_t size) = 0;
+    // Makes the names that committed outputs took durable (their folders
+    // synced, each once), so that a power loss after this leaves the new
+    // files: called after the last commit and before any word that a file
+    // was written. False with `error` where the disk did not confirm it.
+    virtual bool sync_folders(int& error) = 0;
 };
 
 }  // namespace plume

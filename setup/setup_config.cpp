@@ -20,7 +20,8 @@ bool read_setup_config(FileSystem& files, GeneratorConfig& config) {
 bool write_setup_config(FileSystem& files, const GeneratorConfig& config) {
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(kConfigFileName, error);
-    return file && write_config(*file, config, error) && file->commit(error);
+    // Saved only once its name is on the disk.
+    return file && write_config(*file, config, error) && file->commit(error) && files.sync_folders(error);
 }
 
 }  // namespace plume

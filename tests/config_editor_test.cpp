@@ -314,26 +314,36 @@ TEST(ConfigEditor, EachEntryStartsFromEmptyValues) {
     EXPECT_EQ(m.config_file(), make_config({"b.ans", "b.asc"}));
 }
 
+// A save that fails keeps the old file; one whose folder the disk did not
+// confirm is no save either: the new file may not outlive a power loss.
 TEST(ConfigEditor, AFailedSaveKeepsTheOldFileAndSaysSo) {
-    Machine m;
-    const std::string original = make_config({"a", "b", "", "1"});
-    m.files.add_file("PLUME.CFG", original);
-    m.files.limit_output_size(5);
-    std::string message;
-    m.speaker.on_delay([&](int ms) {
-        if (ms == 3000) {
-            message = row_text(m.screen, 13, 1, 80);
+    for (const bool folder_unsynced : {false, true}) {
+        Machine m;
+        const std::string original = make_config({"a", "b", "", "1"});
+        m.files.add_file("PLUME.CFG", original);
+        if (folder_unsynced) {
+            m.files.fail_folder_sync(EIO);
+        } else {
+            m.files.limit_output_size(5);
         }
-    });
-    m.keyboard.press(kKeyEnter);
-    down(m.keyboard, 3);
-    m.keyboard.press(kKeyEnter);
-    m.keyboard.press(kKeyEscape);
-    m.keyboard.type("y");
-    m.keyboard.press(kKeyEscape);
-    run_setup(m.ui, m.files);
-    EXPECT_NE(message.find("Unable to write PLUME.CFG"), std::string::npos) << message;
-    EXPECT_EQ(m.config_file(), original);
+        std::string message;
+        m.speaker.on_delay([&](int ms) {
+            if (ms == 3000) {
+                message = row_text(m.screen, 13, 1, 80);
+            }
+        });
+        m.keyboard.press(kKeyEnter);
+        down(m.keyboard, 3);
+        m.keyboard.press(kKeyEnter);
+        m.keyboard.press(kKeyEscape);
+        m.keyboard.type("y");
+        m.keyboard.press(kKeyEscape);
+        run_setup(m.ui, m.files);
+        EXPECT_NE(message.find("Unable to write PLUME.CFG"), std::string::npos) << message;
+        if (!folder_unsynced) {
+            EXPECT_EQ(m.config_file(), original);
+        }
+    }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Harness {
     MemoryOutputStream standard_output{screen};
     MemoryOutputStream standard_error;
     MemorySpeaker speaker{&log};
-    MemoryClock clock{TimeOfDay{12, 0, 0, 0}};
+    MemoryClock clock{LocalTime{12, 0, 0, 0}};
     MemoryFileSystem files;
     GeneratorPlatform platform{console, standard_output, standard_error, speaker, clock, files};
 
@@ -352,9 +352,9 @@ TEST(GeneratorRun, TheClockSeedsThePick) {
     for (int i = 0; i < 50; ++i) {
         thoughts.push_back("Thought " + std::to_string(i));
     }
-    const TimeOfDay times[] = {TimeOfDay{12, 0, 0, 0}, TimeOfDay{23, 59, 59, 99}};
+    const LocalTime times[] = {LocalTime{12, 0, 0, 0}, LocalTime{23, 59, 59, 99}};
     std::vector<std::uint64_t> picked;
-    for (const TimeOfDay& time : times) {
+    for (const LocalTime& time : times) {
         MemoryClock clock(time);
         RandomGenerator random;
         seed_random_from_clock(random, clock);
@@ -476,6 +476,26 @@ TEST(GeneratorRun, AFailedCommitIsNeverJournalledAsWritten) {
         EXPECT_EQ(h.run(), EX_IOERR) << c.failing;
         EXPECT_EQ(h.standard_error.bytes(), c.error) << c.failing;
         EXPECT_EQ(h.files.find(c.failing)->bytes, "old") << c.failing;
+    }
+}
+
+// "wrote" means on the disk: the names are synced once, after both
+// displays and before the journal's line; a sync that the disk does not
+// confirm is a failure, and nothing is said to be written.
+TEST(GeneratorRun, TheJournalSaysWroteOnlyOnceTheFoldersAreSynced) {
+    for (const int failure : {0, EIO}) {
+        Harness h;
+        h.install({"a.ans", "a.asc", "", "1"});
+        h.platform.directory = "/bbs";
+        h.platform.panel_failures_to_standard_error = true;
+        h.platform.journal = true;
+        h.files.fail_folder_sync(failure);
+        EXPECT_EQ(h.run(), failure == 0 ? EX_OK : EX_IOERR);
+        EXPECT_EQ(h.files.folder_syncs(), 1);
+        EXPECT_EQ(h.standard_error.bytes(),
+                  failure == 0 ? "<6>plume: wrote /bbs/a.ans and /bbs/a.asc: \"A thought.\"\n"
+                               : "<3>plume: /bbs/a.asc: written, but the disk did not confirm its folder: "
+                                 "Input/output error\n");
     }
 }
 

@@ -15,18 +15,49 @@
 namespace plume {
 namespace {
 
-TEST(RandomGenerator, SeedFromClockUsesHundredthsAndRepeats) {
-    MemoryClock clock(TimeOfDay{13, 45, 7, 42});
-    RandomGenerator a, b, c;
-    seed_random_from_clock(a, clock);
-    seed_random_from_clock(b, clock);
-    clock.set(TimeOfDay{13, 45, 7, 43});
-    seed_random_from_clock(c, clock);
-    const std::uint64_t first_a = random_below(a, 1000000);
-    EXPECT_EQ(first_a, random_below(b, 1000000));
-    // A clock a hundredth later picks otherwise.
-    EXPECT_NE(random_below(c, 1000000), first_a);
-    EXPECT_EQ(random_below(a, 0), 0u);
+// Each moment is its own seed: the same moment repeats its draws, a
+// hundredth later or the same time on another day draws anew.
+TEST(RandomGenerator, SeedFromClockUsesTheDateAndTheHundredths) {
+    const auto first_draw = [](LocalTime now) {
+        MemoryClock clock(now);
+        RandomGenerator random;
+        seed_random_from_clock(random, clock);
+        return random_below(random, 1000000);
+    };
+    const LocalTime moment{.hours = 13, .minutes = 45, .seconds = 7, .hundredths = 42, .days = 20819};
+    EXPECT_EQ(first_draw(moment), first_draw(moment));
+    LocalTime later = moment;
+    later.hundredths = 43;
+    LocalTime next_day = moment;
+    next_day.days = 20820;
+    EXPECT_NE(first_draw(later), first_draw(moment));
+    EXPECT_NE(first_draw(next_day), first_draw(moment));
+    RandomGenerator unseeded;
+    EXPECT_EQ(random_below(unseeded, 0), 0u);
+}
+
+// A timer that starts at the same instant every day (or every hour) picks
+// anew each time, as many distinct thoughts of a full database as
+// independent uniform picks give: 365 daily picks of 32,768 give 363 on
+// average, 8,760 hourly ones about 7,684 (no uniform draw can avoid the
+// repeats that the birthday bound sets).
+TEST(RandomGenerator, ATimerAtAFixedInstantPicksAnewEachDayAndHour) {
+    constexpr std::uint64_t kThoughts = 32768;
+    constexpr long kFirstDayOf2027 = 20819;
+    const auto distinct = [&](int runs, int hours_apart) {
+        std::set<std::uint64_t> picked;
+        for (int run = 0; run < runs; ++run) {
+            const int hours = run * hours_apart;
+            MemoryClock clock(LocalTime{
+                .hours = hours % 24, .minutes = 0, .seconds = 0, .hundredths = 0, .days = kFirstDayOf2027 + hours / 24});
+            RandomGenerator random;
+            seed_random_from_clock(random, clock);
+            picked.insert(random_below(random, kThoughts));
+        }
+        return picked.size();
+    };
+    EXPECT_GE(distinct(365, 24), 355u);
+    EXPECT_GE(distinct(365 * 24, 1), 7600u);
 }
 
 TEST(RandomGenerator, BelowIsUniform) {

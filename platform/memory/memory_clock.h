@@ -7,12 +7,12 @@ namespace plume {
 
 class MemoryClock final : public Clock {
 public:
-    explicit MemoryClock(TimeOfDay now = {}) : now_(now) {}
-    TimeOfDay time_of_day() override { return now_; }
-    void set(TimeOfDay now) { now_ = now; }
+    explicit MemoryClock(LocalTime now = {}) : now_(now) {}
+    LocalTime local_time() override { return now_; }
+    void set(LocalTime now) { now_ = now; }
 
 private:
-    TimeOfDay now_;
+    LocalTime now_;
 };
 
 }  // namespace plume

@@ -174,4 +174,13 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view nam
                                               commit_error == commit_errors_.end() ? 0 : commit_error->second);
 }
 
+bool MemoryFileSystem::sync_folders(int& error) {
+    ++folder_syncs_;
+    if (folder_sync_error_ != 0) {
+        error = folder_sync_error_;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace plume

@@ -48,6 +48,10 @@ public:
     bool same_file(std::string_view a, std::string_view b) override;
     std::string resolved_name(std::string_view name) override;
     OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
+    // Counts the syncs that follow a commit, and fails them where told.
+    bool sync_folders(int& error) override;
+    void fail_folder_sync(int error) { folder_sync_error_ = error; }
+    int folder_syncs() const { return folder_syncs_; }
 
 private:
     std::map<std::string, MemoryEntry> entries_;
@@ -56,6 +60,8 @@ private:
     int outputs_created_ = 0;
     std::map<std::string, int, std::less<>> lookup_errors_;
     std::map<std::string, int> commit_errors_;
+    int folder_sync_error_ = 0;
+    int folder_syncs_ = 0;
 };
 
 }  // namespace plume

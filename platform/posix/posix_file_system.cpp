@@ -184,9 +184,10 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name
         return nullptr;
     }
     if (way.way == OutputWay::RewriteInPlace) {
-        return open_rewriting_output(calls_, target, error);
+        return open_rewriting_output(calls_, target, syncs_, error);
     }
-    std::unique_ptr<OutputFile> file = open_replacing_output(calls_, target.path, target.exists, target.status, error);
+    std::unique_ptr<OutputFile> file =
+        open_replacing_output(calls_, target.path, target.exists, target.status, syncs_, error);
     if (file || (error != EACCES && error != EPERM && error != kErrorWouldLoseAttributes)) {
         return file;
     }
@@ -197,7 +198,11 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name
     // The folder allows no new file, or a new one could not carry the old
     // one's attributes: the target itself is written, which fails where
     // the target cannot be written either.
-    return open_rewriting_output(calls_, target, error);
+    return open_rewriting_output(calls_, target, syncs_, error);
+}
+
+bool PosixFileSystem::sync_folders(int& error) {
+    return syncs_.sync_all(error);
 }
 
 std::string PosixFileSystem::resolved_name(std::string_view name) {

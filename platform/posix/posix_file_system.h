@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/posix/folder_sync.h"
 #include "platform/posix/output_way.h"
 #include "platform/posix/system_calls.h"
 
@@ -29,13 +30,14 @@ class PosixFileSystem final : public FileSystem {
 public:
     explicit PosixFileSystem(NameMatching matching = NameMatching::IgnoringCase,
                              const SystemCalls& calls = real_system_calls(), WriteWays ways = WriteWays::WholeOrInPlace)
-        : matching_(matching), calls_(calls), ways_(ways) {}
+        : matching_(matching), calls_(calls), ways_(ways), syncs_(calls) {}
     bool exists(std::string_view name, int& error) override;
     std::unique_ptr<InputFile> open_input(std::string_view name, int& error) override;
     std::unique_ptr<OutputFile> create_output(std::string_view name, int& error) override;
     bool same_file(std::string_view a, std::string_view b) override;
     std::string resolved_name(std::string_view name) override;
     OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
+    bool sync_folders(int& error) override;
 
 private:
     std::string path_of(std::string_view name) const;
@@ -44,6 +46,7 @@ private:
     NameMatching matching_;
     const SystemCalls& calls_;
     WriteWays ways_;
+    FolderSyncs syncs_;  // what committed outputs left to sync
 };
 
 }  // namespace plume

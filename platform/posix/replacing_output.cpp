@@ -106,10 +106,12 @@ bool hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
 
 class ReplacingOutput final : public BufferedOutput {
 public:
-    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, std::string target, std::string temporary)
+    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, std::string target, std::string temporary,
+                    FolderSyncs& syncs)
         : BufferedOutput(calls, std::move(fd)),
           target_(std::move(target)),
           temporary_(std::move(temporary)),
+          syncs_(syncs),
           // The file's lock lives as long as one of its descriptors: this
           // one keeps it until the name is the target's or gone.
           lock_(calls, calls.dup(fd_.get())) {}
@@ -146,6 +148,7 @@ public:
         }
         committed_ = true;
         release_temporary_file();  // the name is the target's now
+        syncs_.add(directory_of(target_));  // the rename is on the disk only with its folder
         return true;
     }
 
@@ -170,6 +173,7 @@ private:
 
     std::string target_;
     std::string temporary_;  // empty while the file has no name
+    FolderSyncs& syncs_;
     bool committed_ = false;
     FileDescriptor lock_;
 };
@@ -215,7 +219,7 @@ int open_temporary(const SystemCalls& calls, const std::string& path, std::strin
 }  // namespace
 
 std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const std::string& path, bool exists,
-                                                  const struct stat& status, int& error) {
+                                                  const struct stat& status, FolderSyncs& syncs, int& error) {
     remove_stale_temporaries(calls, path);
     std::string temporary;
     FileDescriptor fd(calls, open_temporary(calls, path, temporary));
@@ -247,7 +251,7 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
     } else {
         calls.fchmod(fd.get(), creation_mode(calls));
     }
-    return std::make_unique<ReplacingOutput>(calls, std::move(fd), path, std::move(temporary));
+    return std::make_unique<ReplacingOutput>(calls, std::move(fd), path, std::move(temporary), syncs);
 }
 
 }  // namespace plume

@@ -14,13 +14,15 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/posix/folder_sync.h"
 #include "platform/posix/system_calls.h"
 
 namespace plume {
 
 // Null with `error` set where no new file can be made beside the target
 // (EACCES or EPERM: the folder allows none).
+// The rename's folder goes to `syncs`, which must outlive the output.
 std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const std::string& path, bool exists,
-                                                  const struct stat& status, int& error);
+                                                  const struct stat& status, FolderSyncs& syncs, int& error);
 
 }  // namespace plume

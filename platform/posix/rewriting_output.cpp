@@ -56,7 +56,10 @@ bool lock_for_rewrite(const SystemCalls& calls, int fd, int& error) {
 
 class RewritingOutput final : public OutputFile {
 public:
-    RewritingOutput(const SystemCalls& calls, FileDescriptor fd) : calls_(calls), fd_(std::move(fd)) {}
+    // `created_in`: the syncs that must take the folder of a file that the
+    // open created, null for an existing file.
+    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, FolderSyncs* created_in, std::string folder)
+        : calls_(calls), fd_(std::move(fd)), created_in_(created_in), folder_(std::move(folder)) {}
 
     bool write(std::string_view bytes, int&) override {
         bytes_.append(bytes);
@@ -93,6 +96,9 @@ public:
             error = kErrorNotDurable;
             return false;
         }
+        if (created_in_ != nullptr) {
+            created_in_->add(folder_);
+        }
         return true;
     }
 
@@ -124,12 +130,15 @@ private:
 
     const SystemCalls& calls_;
     FileDescriptor fd_;
+    FolderSyncs* created_in_;
+    std::string folder_;
     std::string bytes_;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target, int& error) {
+std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
+                                                  FolderSyncs& syncs, int& error) {
     // An existing file is opened without O_CREAT, which a shared sticky
     // folder refuses for another user's file (fs.protected_regular); a link
     // put in its place since it was looked at is not followed.
@@ -153,7 +162,8 @@ std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, cons
     if (!lock_for_rewrite(calls, fd.get(), error)) {
         return nullptr;
     }
-    return std::make_unique<RewritingOutput>(calls, std::move(fd));
+    return std::make_unique<RewritingOutput>(calls, std::move(fd), target.exists ? nullptr : &syncs,
+                                             directory_of(target.path));
 }
 
 }  // namespace plume

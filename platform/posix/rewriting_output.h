@@ -11,6 +11,7 @@
 // that the new ones overwrite are kept, to be put back if a write fails.
 #pragma once
 
+#include "platform/posix/folder_sync.h"
 #include "platform/posix/output_way.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ namespace plume {
 // The name is opened as it was found (no link followed at its end); in a
 // shared folder (link_following.h), a file that has other links by the
 // time it is open is refused with kErrorSharedHardLink.
-std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target, int& error);
+// A file that the open creates has its folder synced after the commit.
+std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
+                                                  FolderSyncs& syncs, int& error);
 
 }  // namespace plume

@@ -1,4 +1,4 @@
-// The local time of day of the running system.
+// The local time of day and date of the running system.
 #pragma once
 
 #include "platform/clock.h"
@@ -7,7 +7,7 @@ namespace plume {
 
 class SystemClock final : public Clock {
 public:
-    TimeOfDay time_of_day() override;
+    LocalTime local_time() override;
 };
 
 }  // namespace plume

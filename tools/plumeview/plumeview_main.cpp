@@ -95,7 +95,7 @@ int write_rendering(Streams& io, FileSystem& files, const std::string& out, cons
     if (!file) {
         return complain(io, EX_CANTCREAT, printable(out) + ": " + error_text(error));
     }
-    if (!file->write(rendering, error) || !file->commit(error)) {
+    if (!file->write(rendering, error) || !file->commit(error) || !files.sync_folders(error)) {
         return complain(io, EX_IOERR, printable(out) + ": cannot write: " + error_text(error));
     }
     return EX_OK;
