@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "generator/thought_database.h"
 #include "platform/cp437.h"
+#include "platform/path_case.h"
 #include "support/text_helpers.h"
 
 namespace plume {
@@ -33,6 +34,14 @@ std::optional<std::string> display_refusal(FileSystem& files, std::string_view n
         return "it is PLUME.DAT";
     }
     return std::nullopt;
+}
+
+bool names_reach_one_file(FileSystem& files, std::string_view a, std::string_view b) {
+    // A device takes both in turn as it takes any bytes (both names
+    // /dev/null: a board that shows neither).
+    return !a.empty() && !b.empty() &&
+           (files.same_file(a, b) || equal_ignoring_case(files.resolved_name(a), files.resolved_name(b))) &&
+           files.plan_output(b, 0).way != OutputWay::WriteToDevice;
 }
 
 std::string shown_path(std::string_view directory, std::string path) {

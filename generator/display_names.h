@@ -21,6 +21,16 @@ std::string_view opened_name(const Text& name);
 // are never written over.
 std::optional<std::string> display_refusal(FileSystem& files, std::string_view name);
 
+// Whether two display names reach one file that the second would write
+// over the first: the same regular file once links are followed, or names
+// that resolve alike but for letter case (of which the second, where
+// neither exists yet, would find the first once made).
+bool names_reach_one_file(FileSystem& files, std::string_view a, std::string_view b);
+
+// The reason the ASCII display is not written where its name reaches the
+// ANSI display's.
+inline constexpr std::string_view kSameFileAsAnsi = "it is the ANSI display file too";
+
 // A resolved name as a message shows it: absolute (a relative one under
 // the current directory) and printable.
 std::string shown_path(std::string_view directory, std::string path);

@@ -125,14 +125,26 @@ std::string way_text(const OutputPlan& plan) {
 
 // Steps 4 and 5 of a run: one display file, for output of at most `size`
 // bytes.
-void check_display(Check& check, std::string_view label, const Text& name, std::size_t size) {
+// `first`: the display a run makes before this one, which this one's name
+// must not reach; empty for the first.
+void check_display(Check& check, std::string_view label, const Text& name, const Text& other, std::size_t size,
+                   std::string_view first = {}) {
     const std::string heading = std::string(label) + " display: ";
     if (name.empty()) {
-        fail(check, EX_CONFIG, heading + "not written: PLUME.CFG names none");
+        // One kind of display is a board's choice; neither is no board.
+        if (other.empty()) {
+            fail(check, EX_CONFIG, heading + "not written: PLUME.CFG names none");
+        } else {
+            say(check, heading + "none named");
+        }
         return;
     }
     const std::string_view opened = opened_name(name);
     const std::string shown = shown_path(check.p.directory, check.p.files.resolved_name(opened));
+    if (names_reach_one_file(check.p.files, first, opened)) {
+        fail(check, EX_CONFIG, heading + shown + ", not written: " + std::string(kSameFileAsAnsi));
+        return;
+    }
     if (const std::optional<std::string> refusal = display_refusal(check.p.files, opened)) {
         fail(check, EX_CANTCREAT, heading + shown + ", not written: " + *refusal);
         return;
@@ -181,9 +193,10 @@ int check_generator(GeneratorPlatform& platform) {
         const std::string_view bbs = bbs_type_entry(type).field_label;
         say(check, "BBS type: " + label_of(bbs.empty() ? "None" : bbs));
         say(check, "colour scheme: " + label_of(color_scheme_entry(scheme).field_label));
-        check_display(check, "ANSI", config.ansi_file_name, largest_ansi_display(type, scheme));
-        check_display(check, "ASCII", config.ascii_file_name,
-                      ascii_display_bytes(type, longest_thought(), kProductVersion).size());
+        check_display(check, "ANSI", config.ansi_file_name, config.ascii_file_name, largest_ansi_display(type, scheme));
+        check_display(check, "ASCII", config.ascii_file_name, config.ansi_file_name,
+                      ascii_display_bytes(type, longest_thought(), kProductVersion).size(),
+                      opened_name(config.ansi_file_name));
     }
     int error = 0;
     if (!platform.standard_output.write(check.report, error)) {

@@ -24,6 +24,7 @@ constexpr int kStepWaitMs = 500;
 constexpr int kMessageWaitMs = 2000;
 // The journal's priorities (sd-daemon(3)).
 constexpr std::string_view kJournalError = "<3>";
+constexpr std::string_view kJournalNotice = "<5>";
 constexpr std::string_view kJournalInfo = "<6>";
 
 struct Run {
@@ -84,9 +85,9 @@ void write_error_line(Run& run, std::string_view text) {
 
 // A failure that the panel shows, told on standard error too where nobody
 // sees the panel.
-void report(Run& run, std::string_view text) {
+void report(Run& run, std::string_view text, std::string_view priority = kJournalError) {
     if (run.p.panel_failures_to_standard_error) {
-        write_error_line(run, text);
+        write_log_line(run, priority, text);
     }
 }
 
@@ -106,23 +107,31 @@ int fail(Run& run, int exit_code, std::string_view file, std::string_view what, 
 struct DisplayKind {
     std::string_view label;  // as the messages name the file
     int unable_row;          // of the message for a file that cannot be created
+    bool made_second;        // after the other display, which its name must not reach
 };
 
-constexpr DisplayKind kAnsiDisplay{.label = "ANSI", .unable_row = 17};
-constexpr DisplayKind kAsciiDisplay{.label = "ASCII", .unable_row = 18};
+constexpr DisplayKind kAnsiDisplay{.label = "ANSI", .unable_row = 17, .made_second = false};
+constexpr DisplayKind kAsciiDisplay{.label = "ASCII", .unable_row = 18, .made_second = true};
 constexpr int kNoNameRow = 18;
 
 // The display file created, or null once the panel (and standard error,
 // where that is not the panel) said why it was not.
-std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const DisplayKind& kind) {
+std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Text& other, const DisplayKind& kind) {
     if (name.empty()) {
         show_display_message(run, kNoNameRow,
                              "Plumewhistler was unable to create your " + std::string(kind.label) + " Display File");
-        report(run, "no " + std::string(kind.label) + " display file is named in PLUME.CFG");
+        // A board of one kind of display names only that one: a notice, the
+        // run does all that was asked; both unnamed is an error.
+        report(run, "no " + std::string(kind.label) + " display file is named in PLUME.CFG",
+               other.empty() ? kJournalError : kJournalNotice);
         return nullptr;
     }
     const std::string_view opened = opened_name(name);
     std::optional<std::string> reason = display_refusal(run.p.files, opened);
+    // Written twice, the one file would end as the second display alone.
+    if (!reason && kind.made_second && names_reach_one_file(run.p.files, opened_name(other), opened)) {
+        reason = std::string(kSameFileAsAnsi);
+    }
     std::unique_ptr<OutputFile> file;
     if (!reason) {
         int error = 0;
@@ -231,7 +240,7 @@ StepResult read_thought(Run& run) {
 // Step 4: the ANSI display.
 StepResult make_ansi_display(Run& run) {
     const Text& name = run.config.ansi_file_name;
-    const std::unique_ptr<OutputFile> file = create_display(run, name, kAnsiDisplay);
+    const std::unique_ptr<OutputFile> file = create_display(run, name, run.config.ascii_file_name, kAnsiDisplay);
     if (!file) {
         return std::nullopt;
     }
@@ -253,7 +262,7 @@ StepResult make_ansi_display(Run& run) {
 // Step 5: the ASCII display, and the end of the run.
 int make_ascii_display(Run& run) {
     const Text& name = run.config.ascii_file_name;
-    const std::unique_ptr<OutputFile> file = create_display(run, name, kAsciiDisplay);
+    const std::unique_ptr<OutputFile> file = create_display(run, name, run.config.ansi_file_name, kAsciiDisplay);
     if (!file) {
         return EX_OK;
     }

@@ -95,6 +95,7 @@ struct Fault {
     // plume --check beforehand: its exit status, and a part of its report.
     int check_exit = 0;
     const char* check_says = "";
+    bool notice_only = false;  // standard error holds a notice, of a run that did all it was asked
 };
 
 const std::string kConfig = make_config({"plume.ans", "plume.asc", "PCB", "1"});
@@ -341,8 +342,24 @@ std::vector<Fault> faults() {
             .shown = "Plumewhistler was unable to create your ANSI Display File",
             .replaced = {"plume.asc"},
             .exact_error = "plume: no ANSI display file is named in PLUME.CFG\n",
+            .check_exit = 0,
+            .check_says = "ANSI display: none named",
+            .notice_only = true,
+        },
+        {
+            .name = "both names one file, by letter case",
+            .make =
+                [](const std::string& d) {
+                    with_config(d, {"plume.ans", "PLUME.ANS", "PCB", "1"});
+                },
+            .row = 18,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create PLUME.ANS",
+            .replaced = {"plume.ans"},
+            .exact_error = "plume: cannot create {dir}/plume.ans: it is the ANSI display file too\n",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
             .check_exit = 78,
-            .check_says = "ANSI display: not written: PLUME.CFG names none",
+            .check_says = "ASCII display: ",
         },
         {
             .name = "both names empty",
@@ -586,7 +603,7 @@ void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
     EXPECT_EQ(check.exit_code, fault.check_exit) << fault.name << ":\n" << check.standard_output;
     EXPECT_NE(check.standard_output.find(fault.check_says), std::string::npos) << fault.name << ":\n"
                                                                                << check.standard_output;
-    EXPECT_EQ(check.exit_code == 0, fault.exit_code == 0 && fault.exact_error.value_or("").empty() &&
+    EXPECT_EQ(check.exit_code == 0, fault.exit_code == 0 && (fault.notice_only || fault.exact_error.value_or("").empty()) &&
                                         std::string_view(fault.error).empty() && !fault.error_on_console)
         << fault.name;
     for (int row = 1; row <= kScreenRows; ++row) {

@@ -223,13 +223,29 @@ TEST(GeneratorRun, AsciiFileNotCreatableEndsWithCursorHidden) {
     EXPECT_FALSE(is_cursor_visible(h.screen));
 }
 
-TEST(GeneratorRun, BothNamesOneFileEndsAsTheAsciiDisplay) {
-    Harness h;
-    h.install({"PLUME.TXT", "plume.txt", "", "1"}, {"same"});
-    EXPECT_EQ(h.run(), EX_OK);
-    ASSERT_EQ(h.files.entries().count("PLUME.TXT"), 1u);
-    EXPECT_EQ(h.files.entries().count("plume.txt"), 0u);
-    EXPECT_EQ(h.files.find("PLUME.TXT")->bytes.rfind(" \r\n \r\n   \xDA", 0), 0u);
+// One file named for both displays, directly or by letter case, would end
+// as the ASCII display alone: the run makes the ANSI display and says that
+// the ASCII one is the same file.
+TEST(GeneratorRun, BothNamesOneFileMakeTheAnsiDisplayAndSaySo) {
+    struct Case {
+        const char* ansi;
+        const char* ascii;
+    };
+    for (const Case& c : {Case{"same.txt", "same.txt"}, Case{"PLUME.TXT", "plume.txt"}}) {
+        Harness h;
+        h.install({c.ansi, c.ascii, "", "1"}, {"same"});
+        h.platform.directory = "/bbs";
+        h.platform.panel_failures_to_standard_error = true;
+        EXPECT_EQ(h.run(), EX_OK) << c.ascii;
+        ASSERT_EQ(h.files.entries().count(c.ansi), 1u) << c.ascii;
+        EXPECT_EQ(h.files.entries().size(), 3u) << c.ascii;  // PLUME.CFG, PLUME.DAT and the one display
+        EXPECT_NE(h.files.find(c.ansi)->bytes.find("\x1B["), std::string::npos) << c.ascii;
+        EXPECT_EQ(row_text(h.screen, 18, 6, 40 + static_cast<int>(std::string_view(c.ascii).size())),
+                  "Plumewhistler was unable to create " + std::string(c.ascii)) << c.ascii;
+        EXPECT_EQ(h.standard_error.bytes(),
+                  "plume: cannot create /bbs/" + std::string(c.ansi) + ": it is the ANSI display file too\n")
+            << c.ascii;
+    }
 }
 
 TEST(GeneratorRun, EmptyDatabaseIsADataErrorAndNoDisplayIsTouched) {
@@ -432,7 +448,7 @@ TEST(GeneratorRun, JournalLinesCarryTheirPriority) {
         {"one written",
          {"", "a.asc", "", "1"},
          true,
-         "<3>plume: no ANSI display file is named in PLUME.CFG\n<6>plume: wrote /bbs/a.asc: \"Th\xE2\x95\x90ught "
+         "<5>plume: no ANSI display file is named in PLUME.CFG\n<6>plume: wrote /bbs/a.asc: \"Th\xE2\x95\x90ught "
          "\xE2\x98\xBA\"\n"},
         {"none written",
          {"", "", "", "1"},
@@ -569,10 +585,18 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
              h.files.add_file("tty", "");
              h.files.find("tty")->is_special = true;
          },
-         EX_CONFIG,
+         EX_OK,
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: None\n"
-         "ANSI display: not written: PLUME.CFG names none\n"
+         "ANSI display: none named\n"
          "ASCII display: /bbs/tty, written in place: a device or a FIFO\n"},
+        {"both names one file, by letter case",
+         [](Harness& h) {
+             h.install({"a.ans", "A.ANS", "", "1"});
+         },
+         EX_CONFIG,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: White\n"
+         "ANSI display: /bbs/a.ans, created\n"
+         "ASCII display: /bbs/A.ANS, not written: it is the ANSI display file too\n"},
         {"ANSI display PLUME.DAT, ASCII display a directory",
          [](Harness& h) {
              h.install({"plume.dat", "dir", "", "1"});
@@ -615,8 +639,11 @@ TEST(GeneratorRun, CheckExitsWithTheFirstFailureInRunOrder) {
         int exit_code;
     };
     const Case cases[] = {
-        {"ANSI named none, ASCII a directory", {"", "dir", "", "1"}, EX_CONFIG},
+        {"ANSI a directory, ASCII the same name in capitals", {"dir", "DIR", "", "1"}, EX_CANTCREAT},
         {"ANSI a directory, ASCII named none", {"dir", "", "", "1"}, EX_CANTCREAT},
+        // One kind of display is no failure: the first is the ASCII one's.
+        {"ANSI named none, ASCII a directory", {"", "dir", "", "1"}, EX_CANTCREAT},
+        {"ANSI fine, ASCII the same name in capitals", {"a.ans", "A.ANS", "", "1"}, EX_CONFIG},
     };
     for (const Case& c : cases) {
         Harness h;

@@ -74,7 +74,7 @@ TEST(PlumeEndToEnd, PcboardCodesInBothFilesAndTheBannerOnStandardOutput) {
     EXPECT_EQ(ascii.size(), 7u + 346u + 40u + 9u);
 }
 
-TEST(PlumeEndToEnd, BothNamesOneFileAndNamesResolvedIgnoringCase) {
+TEST(PlumeEndToEnd, BothNamesOneFileMakeTheAnsiDisplayAndNamesResolveIgnoringCase) {
     ScratchDir dir;
     ASSERT_EQ(::mkdir(dir.file("text").c_str(), 0755), 0);
     write_file_bytes(dir.file("text/plume.txt"), "old");
@@ -82,7 +82,10 @@ TEST(PlumeEndToEnd, BothNamesOneFileAndNamesResolvedIgnoringCase) {
     const PlumeResult r = run_plume(dir);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(list_dir(dir.file("text")), std::vector<std::string>{"plume.txt"});
-    EXPECT_EQ(read_file_bytes(dir.file("text/plume.txt")).rfind(" \r\n \r\n   \xDA", 0), 0u);
+    // The ANSI display, which the second name does not write over.
+    EXPECT_NE(read_file_bytes(dir.file("text/plume.txt")).find("\x1B["), std::string::npos);
+    EXPECT_NE(r.standard_error.find("text/plume.txt: it is the ANSI display file too"), std::string::npos)
+        << r.standard_error;
 }
 
 // In the BBS folder, an argument never starts a run: plume answers and
