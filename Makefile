@@ -37,7 +37,7 @@ bench:
 lint:
 	@tools/install_dependencies.sh lint
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
-	@tools/lint.sh build-test
+	@JOBS=$(JOBS) tools/lint.sh build-test
 
 fuzz:
 	@tests/fuzz/run_fuzz.sh . build-fuzz $(FUZZ_SECONDS)

@@ -66,7 +66,9 @@ check "package has a real maintainer" grep -q "Maintainer: Plumewhistler Team <t
 mkdir "$work/lintian-tmp"
 said=$(TMPDIR="$work/lintian-tmp" lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 accepted=$(grep -v '^#' "$source/packaging/lintian-accepted" | awk 'NF { print $1 " " $2 }')
-unaccepted=$(grep -E '^[EWIPX]: ' <<< "$said" | while read -r _ _ tag what _; do
+# A package that lintian finds nothing in has no tag line: no grep match
+# is no failure here.
+unaccepted=$({ grep -E '^[EWIPX]: ' <<< "$said" || true; } | while read -r _ _ tag what _; do
     what=${what#[}
     what=${what%]}
     grep -qxF "$tag $what" <<< "$accepted" || echo "$tag $what"

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -393,40 +396,106 @@ TEST(TerminalPainter, EveryEntryShowsEveryScreenOfTheProgram) {
     }
 }
 
-// What the recorded entries hold, written from infocmp's listing of each,
-// so that a flag or a string read under the wrong name shows: the
-// emulator would otherwise lack the same things the painter thinks the
-// terminal lacks.
+// An entry as infocmp lists it, one capability a line: flags, numbers and
+// strings by their names, the strings with infocmp's escapes undone.
+struct Listing {
+    std::set<std::string> flags;
+    std::map<std::string, int> numbers;
+    std::map<std::string, std::string> strings;
+};
+
+// infocmp's escapes undone, and padding ($<5>, $<2*/>) left out, as the
+// reader leaves it out.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+            const std::size_t end = text.find('>', i);
+            const std::string_view inside = text.substr(i + 2, end == std::string_view::npos ? 0 : end - i - 2);
+            if (end != std::string_view::npos && !inside.empty() &&
+                inside.find_first_not_of("0123456789.*/") == std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        if (ch == '^' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == '?' ? '\x7F' : static_cast<char>(next & 0x1F);
+        } else if (ch == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            if (next >= '0' && next <= '7') {
+                int value = 0;
+                for (int digits = 0; digits < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++digits) {
+                    value = value * 8 + (text[i++] - '0');
+                }
+                --i;
+                out += static_cast<char>(value == 0 ? 0x80 : value);
+            } else {
+                const std::map<char, char> named = {{'E', '\x1B'}, {'e', '\x1B'}, {'n', '\n'}, {'l', '\n'},
+                                                    {'r', '\r'},   {'t', '\t'},   {'b', '\b'}, {'f', '\f'},
+                                                    {'s', ' '}};
+                const auto found = named.find(next);
+                out += found != named.end() ? found->second : next;
+            }
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+Listing infocmp_listing(const std::string& name) {
+    Listing listing;
+    FILE* pipe = ::popen(("infocmp -1 " + name + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return listing;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string_view text = line;
+        if (text.empty() || text.front() != '\t') {
+            continue;  // the comment and the names
+        }
+        text.remove_prefix(1);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ',')) {
+            text.remove_suffix(1);
+        }
+        if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
+            listing.strings[std::string(text.substr(0, equals))] = unescaped(text.substr(equals + 1));
+        } else if (const std::size_t hash = text.find('#'); hash != std::string_view::npos) {
+            listing.numbers[std::string(text.substr(0, hash))] = std::stoi(std::string(text.substr(hash + 1)), nullptr, 0);
+        } else {
+            listing.flags.emplace(text);
+        }
+    }
+    ::pclose(pipe);
+    return listing;
+}
+
+// What the recorded entries hold, as this system's infocmp lists each (so
+// that the test follows the ncurses release, whose entries change), so
+// that a flag or a string read under the wrong name shows: the emulator
+// would otherwise lack the same things the painter thinks the terminal
+// lacks.
 TEST(Terminfo, RecordedEntriesReadAsInfocmpListsThem) {
-    struct Case {
-        const char* name;
-        bool am, xenl, msgr, bce;
-        int colors;
-        const char* civis;
-        const char* ech;
-        const char* smacs;
-        const char* smir;
-    };
-    const Case cases[] = {
-        {"xterm-256color", true, true, true, true, 256, "\x1b[?25l", "\x1b[%p1%dX", "\x1b(0", "\x1b[4h"},
-        {"vt100", true, true, true, false, -1, "", "", "\x0e", ""},
-        {"ansi", true, false, true, false, 8, "", "\x1b[%p1%dX", "\x1b[11m", ""},
-        {"linux", true, true, true, true, 8, "\x1b[?25l\x1b[?1c", "\x1b[%p1%dX", "\x0e", "\x1b[4h"},
-        {"screen", true, true, true, false, 8, "\x1b[?25l", "", "\x0e", "\x1b[4h"},
-        {"xterm-mono", true, true, true, false, -1, "", "", "\x0e", "\x1b[4h"},
-        {"cons25", true, false, true, true, 8, "", "\x1b[%p1%dX", "", ""},
-    };
-    for (const Case& c : cases) {
-        const Terminfo t = recorded(c.name);
-        EXPECT_EQ(t.wraps_at_margin, c.am) << c.name;
-        EXPECT_EQ(t.wraps_late, c.xenl) << c.name;
-        EXPECT_EQ(t.moves_in_attributes, c.msgr) << c.name;
-        EXPECT_EQ(t.erases_in_color, c.bce) << c.name;
-        EXPECT_EQ(t.color_count, c.colors) << c.name;
-        EXPECT_EQ(t.cursor_hide, c.civis) << c.name;
-        EXPECT_EQ(t.erase_cells, c.ech) << c.name;
-        EXPECT_EQ(t.line_drawing_on, c.smacs) << c.name;
-        EXPECT_EQ(t.insert_mode_on, c.smir) << c.name;
+    for (const char* name : {"xterm-256color", "vt100", "ansi", "linux", "screen", "xterm-mono", "cons25"}) {
+        const Listing listed = infocmp_listing(name);
+        ASSERT_FALSE(listed.strings.empty()) << name << ": infocmp lists nothing";
+        const auto string_of = [&](const char* capability) {
+            const auto found = listed.strings.find(capability);
+            return found == listed.strings.end() ? std::string() : found->second;
+        };
+        const Terminfo t = recorded(name);
+        EXPECT_EQ(t.wraps_at_margin, listed.flags.count("am") == 1) << name;
+        EXPECT_EQ(t.wraps_late, listed.flags.count("xenl") == 1) << name;
+        EXPECT_EQ(t.moves_in_attributes, listed.flags.count("msgr") == 1) << name;
+        EXPECT_EQ(t.erases_in_color, listed.flags.count("bce") == 1) << name;
+        EXPECT_EQ(t.color_count, listed.numbers.count("colors") == 1 ? listed.numbers.at("colors") : -1) << name;
+        EXPECT_EQ(t.cursor_hide, string_of("civis")) << name;
+        EXPECT_EQ(t.erase_cells, string_of("ech")) << name;
+        EXPECT_EQ(t.line_drawing_on, string_of("smacs")) << name;
+        EXPECT_EQ(t.insert_mode_on, string_of("smir")) << name;
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Static checks of the whole tree: the layout (.clang-format), clang-tidy
 # (.clang-tidy) and cppcheck, on the compile commands of the test build.
-#   lint.sh BUILD_DIR
+#   lint.sh BUILD_DIR     (JOBS: how many checks at once; all cores by default)
 set -euo pipefail
 build=$1
+jobs=${JOBS:-$(nproc)}
 cd "$(dirname "$0")/.."
 sources=$(git ls-files '*.cpp' '*.h')
 status=0
@@ -14,14 +15,14 @@ clang-format --dry-run --Werror $sources || status=1
 
 echo "clang-tidy: $(git ls-files '*.cpp' | grep -vc '^tests/fuzz/') files"
 git ls-files '*.cpp' | grep -v '^tests/fuzz/' |
-    xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2> /dev/null > "$build/clang-tidy.log" || status=1
+    xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet 2> /dev/null > "$build/clang-tidy.log" || status=1
 if grep -E "(warning|error):" "$build/clang-tidy.log"; then
     status=1
 fi
 
 echo "cppcheck"
 cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
-    --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q -j "$(nproc)" \
+    --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q -j "$jobs" \
     --suppress=missingIncludeSystem -i "$build" || status=1
 
 if [ "$status" -eq 0 ]; then
