@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -172,7 +173,15 @@ TEST(TerminalPainter, TheConsoleShowsTheModelAfterEveryUpdate) {
                 feed_ansi(shown, state, out);
                 const std::size_t compared = console.draws_last_cell ? kScreenCells : kScreenCells - 1;
                 for (std::size_t i = 0; i < compared; ++i) {
-                    ASSERT_EQ(shown.cells[i], model[i])
+                    // A blank shows its background (and blink) alone.
+                    constexpr std::uint8_t kShownOnABlank = 0xF0;
+                    const bool blank = model[i].character == ' ' && shown.cells[i].character == ' ';
+                    const Cell seen{shown.cells[i].character,
+                                    static_cast<std::uint8_t>(blank ? shown.cells[i].attribute & kShownOnABlank
+                                                                    : shown.cells[i].attribute)};
+                    const Cell wanted{model[i].character, static_cast<std::uint8_t>(blank ? model[i].attribute & kShownOnABlank
+                                                                                          : model[i].attribute)};
+                    ASSERT_EQ(seen, wanted)
                         << console.name << ", " << (support.depth == ColorDepth::Eight ? 8 : 16) << " colours, update "
                         << update << ", column " << i % 80 + 1 << ", row " << i / 80 + 1;
                 }
@@ -186,13 +195,16 @@ TEST(TerminalPainter, TheConsoleShowsTheModelAfterEveryUpdate) {
     }
 }
 
-// Blanks to the end of the screen are one erase where the terminal has it;
-// the pen's look stays, so the next update sets only what differs.
+// Blanks to the end of the screen in the terminal's own colours are one
+// erase where the terminal has it; the pen's look stays, so the next update
+// sets only what differs. Blanks in a colour are written, whatever bce the
+// entry claims: a terminal that borrows the entry may erase to its own.
 TEST(TerminalPainter, BlanksToTheEndAreErasedAndTheLookIsKept) {
     Terminfo terminfo = pc_console();
     terminfo.erase_below = "\x1b[J";
+    constexpr ColorSupport kOwnColors{};
     std::array<Cell, kScreenCells> model{};
-    model.fill(Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlue)});
+    model.fill(Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlack)});
     std::array<bool, kScreenCells> changed{};
     for (std::size_t i = 1000; i < kScreenCells; ++i) {
         changed[i] = true;
@@ -200,23 +212,36 @@ TEST(TerminalPainter, BlanksToTheEndAreErasedAndTheLookIsKept) {
     TerminalPen pen;
     std::string out;
     const TerminalSize size{.width = 80, .height = 25};
-    paint_screen(out, terminfo, size, pen, glyphs_of(model, kSixteen), changed);
-    EXPECT_EQ(out, "\x1b[13;41H\x1b[0m\x1b[37m\x1b[44m\x1b[J");
+    paint_screen(out, terminfo, size, pen, glyphs_of(model, kOwnColors), changed);
+    EXPECT_EQ(out, "\x1b[13;41H\x1b[0m\x1b[J");
     // Where the terminal is larger, an erase would reach cells that are not
     // the model's: the blanks are written.
     out.clear();
     pen = TerminalPen{};
-    paint_screen(out, terminfo, TerminalSize{.width = 81, .height = 25}, pen, glyphs_of(model, kSixteen), changed);
+    paint_screen(out, terminfo, TerminalSize{.width = 81, .height = 25}, pen, glyphs_of(model, kOwnColors), changed);
     EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[J"), std::string::npos);
-    // The next update: one cell in yellow on the same blue.
+    // Blue blanks: written, never erased.
+    std::array<Cell, kScreenCells> blue{};
+    blue.fill(Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlue)});
+    out.clear();
+    pen = TerminalPen{};
+    paint_screen(out, terminfo, size, pen, glyphs_of(blue, kSixteen), changed);
+    EXPECT_EQ(out.find("\x1b[J"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << out;
+    // The next update: one letter in the same look.
     changed.fill(false);
     changed[0] = true;
-    model[0] = Cell{'E', pc::attribute_of(pc::kYellow, pc::kBlue)};
+    model[0] = Cell{'E', pc::attribute_of(pc::kLightGrey, pc::kBlack)};
     out.clear();
+    pen = TerminalPen{};
+    paint_screen(out, terminfo, size, pen, glyphs_of(model, kOwnColors), changed);
+    const std::string first = out;
+    out.clear();
+    model[0] = Cell{'F', pc::attribute_of(pc::kLightGrey, pc::kBlack)};
     pen.column = 0;
-    paint_screen(out, terminfo, size, pen, glyphs_of(model, kSixteen), changed);
-    EXPECT_EQ(out, "\x1b[1;1H\x1b[93mE");
+    paint_screen(out, terminfo, size, pen, glyphs_of(model, kOwnColors), changed);
+    EXPECT_EQ(out, "\x1b[1;1HF") << first;
 }
 
 // Unchanged glyphs between two changes are written again where that is
@@ -240,6 +265,8 @@ struct Entry {
     Terminfo terminfo;
     bool utf8;
     bool draws_last_cell;
+    // What the terminal really has, where that is not what its entry says.
+    std::optional<Terminfo> terminal = std::nullopt;
 };
 
 Terminfo recorded(const char* name) {
@@ -270,6 +297,22 @@ std::vector<Entry> lacking_entries() {
         entries.push_back({"ansi without ich", no_insert, utf8, false});
         entries.push_back({"ansi with insert mode only", insert_mode_only, utf8, true});
         entries.push_back({"16 colours, no msgr, no bce", sixteen_no_msgr, utf8, true});
+    }
+    return entries;
+}
+
+// Entries that another terminal borrows without having all they say: GNU
+// screen under TERM=xterm-256color and TERM=xterm (screen has no rep and,
+// by default, no bce) and under TERM=linux (no bce).
+std::vector<Entry> borrowed_entries() {
+    std::vector<Entry> entries;
+    for (const bool utf8 : {true, false}) {
+        for (const char* name : {"xterm-256color", "xterm", "linux"}) {
+            Terminfo screen = recorded(name);
+            screen.repeat_glyph.clear();
+            screen.erases_in_color = false;
+            entries.push_back({name, recorded(name), utf8, true, screen});
+        }
     }
     return entries;
 }
@@ -370,10 +413,15 @@ TEST(TerminalPainter, EveryEntryShowsEveryScreenOfTheProgram) {
     const std::vector<TextScreen> color = program_screens(false);
     const std::vector<TextScreen> monochrome = program_screens(true);
     ASSERT_GT(color.size(), 20u);
-    for (const Entry& entry : lacking_entries()) {
-        const std::string name = std::string(entry.name) + (entry.utf8 ? " in UTF-8" : " in ASCII");
+    std::vector<Entry> entries = lacking_entries();
+    for (Entry& borrowed : borrowed_entries()) {
+        entries.push_back(std::move(borrowed));
+    }
+    for (const Entry& entry : entries) {
+        const std::string name = std::string(entry.name) + (entry.terminal ? " in GNU screen" : "") +
+                                 (entry.utf8 ? " in UTF-8" : " in ASCII");
         const bool mono = color_support(entry.terminfo).depth == ColorDepth::Monochrome;
-        LackingTerminal shown = lacking_terminal(entry.terminfo, entry.utf8);
+        LackingTerminal shown = lacking_terminal(entry.terminal.value_or(entry.terminfo), entry.utf8);
         feed_terminal(shown, entry.terminfo.line_drawing_setup);
         TerminalPen pen;
         std::array<PaintedGlyph, kScreenCells> before{};
@@ -528,10 +576,13 @@ TEST(Terminfo, PaddingIsLeftOutInEachForm) {
     EXPECT_EQ(padded.bold, "\x1b[1m$<x>");
 }
 
-// A run of one glyph costs a few bytes where the terminal can erase or
-// repeat: blanks in colour by ech (the cursor staying, so the next glyph
-// is reached by a move), an ASCII glyph by rep, never one of several bytes.
-TEST(TerminalPainter, RunsAreErasedOrRepeated) {
+// A run of one glyph is written out, never repeated by rep: the entries
+// that have rep are those other terminals borrow (GNU screen under
+// TERM=xterm-256color draws the glyph once and drops the rest). Blanks are
+// erased by ech only in the terminal's own colours (the cursor staying,
+// so the next glyph is reached by a move): in a colour, a terminal that
+// claims bce and lacks it would erase them to its own.
+TEST(TerminalPainter, RunsAreWrittenAndOnlyBlanksOfTheOwnColoursErased) {
     const Terminfo xterm = recorded("xterm-256color");
     std::array<Cell, kScreenCells> model{};
     model.fill(Cell{176, pc::attribute_of(pc::kLightGrey, pc::kBlack)});
@@ -540,16 +591,26 @@ TEST(TerminalPainter, RunsAreErasedOrRepeated) {
     }
     std::array<bool, kScreenCells> changed{};
     changed.fill(true);
+    const auto has_rep = [](const std::string& bytes) {
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+            std::size_t end = at + 2;
+            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
+                ++end;
+            }
+            if (end > at + 2 && end < bytes.size() && bytes[end] == 'b') {
+                return true;
+            }
+        }
+        return false;
+    };
     TerminalPen pen;
     std::string out;
     paint_screen(out, xterm, TerminalSize{.width = 80, .height = 25}, pen,
                  glyphs_for(model, Entry{"xterm-256color", xterm, false, true}), changed);
-    EXPECT_NE(out.find("a\x1b[79b"), std::string::npos) << "row 1, a shade of the line-drawing set repeated";
-    EXPECT_NE(out.find("aaaaa\x1b[44m\x1b(B \x1b[69b\x1b[40m\x1b(0"
-                       "aaaaa"),
-              std::string::npos)
-        << "row 2: blanks repeated too, where that is shorter than an erase and a move";
-    EXPECT_LT(out.size(), 500U) << out;  // 2,000 glyphs and more as glyphs
+    EXPECT_FALSE(has_rep(out)) << out;
+    EXPECT_NE(out.find("\x1b[44m" + std::string(70, ' ') + "\x1b[40m"), std::string::npos)
+        << "row 2: the blanks in blue written, in the line-drawing set they share with the shade";
+    EXPECT_EQ(out.find('X'), std::string::npos) << out;
     out.clear();
     pen = TerminalPen{};
     paint_screen(out, xterm, TerminalSize{.width = 80, .height = 25}, pen,
@@ -559,14 +620,20 @@ TEST(TerminalPainter, RunsAreErasedOrRepeated) {
         ++shades;
     }
     EXPECT_EQ(shades, kScreenCells - 70) << "the shade in UTF-8, three bytes, written out";
-    // The console has ech and no rep: the blanks are erased, and the
-    // cursor, which an erase leaves where it was, moved over them.
-    const Entry linux_console{"linux", recorded("linux"), false, true};
+    // The console without colours: its blanks are its own colours, erased,
+    // and the cursor, which an erase leaves where it was, moved over them.
+    Terminfo monochrome = recorded("linux");
+    monochrome.color_count = -1;
+    const Entry console{"linux without colours", monochrome, false, true};
+    std::array<Cell, kScreenCells> own = model;
+    for (int column = 6; column <= 75; ++column) {
+        own[static_cast<std::size_t>(80 + column - 1)] = Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlack)};
+    }
     out.clear();
     pen = TerminalPen{};
-    paint_screen(out, linux_console.terminfo, TerminalSize{.width = 80, .height = 25}, pen,
-                 glyphs_for(model, linux_console), changed);
-    EXPECT_NE(out.find("\x1b[44m\x0f\x1b[70X\x1b[76G\x1b[40m"), std::string::npos) << out;
+    paint_screen(out, console.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs_for(own, console),
+                 changed);
+    EXPECT_NE(out.find("\x1b[70X\x1b[76G"), std::string::npos) << out;
     // vt100 has neither: the same screen as glyphs, and as the model.
     const Entry vt100{"vt100", recorded("vt100"), false, true};
     LackingTerminal shown = lacking_terminal(vt100.terminfo, false);

@@ -57,6 +57,7 @@ check "cursor visible again" test "$(tmux_ display -p -t 0 '#{cursor_flag}')" = 
 # strings (tmux obeys them all): colours or attributes alone, padding
 # (vt100's $<2>) never shown as text, and an update after a key in place.
 reference=""
+declare -A colors_of  # each type's colours, as tmux shows them
 for type in default xterm-256color xterm xterm-mono vt100 vt220 linux screen rxvt-unicode putty ansi; do
     if [ "$type" = default ]; then
         new_server "cd '$work/menu' && '$plumecfg'; sleep 60"
@@ -70,6 +71,7 @@ for type in default xterm-256color xterm xterm-mono vt100 vt220 linux screen rxv
         reference=$(screen_text)
         continue
     fi
+    colors_of[$type]=$(screen_colors)
     check "TERM=$type: the same screen" test "$(screen_text)" = "$reference"
     if [ "$type" = vt100 ]; then
         # It cannot hide the cursor: parked at the end of the last row.
@@ -81,6 +83,30 @@ for type in default xterm-256color xterm xterm-mono vt100 vt220 linux screen rxv
         check "TERM=vt100: the chosen item in reverse" grep -qE "${esc}\[[0-9;]*7m[^ ]*Edit Configuration" <<< "$(screen_colors | sed -n 12p)"
     fi
 done
+
+# Inside GNU screen under an entry that claims more than screen has (rep
+# and bce under xterm-256color's, bce under linux's, with screen's default
+# defbce off): the rows torn by a rep (the title box, row 2) and coloured
+# by an erase (the box's blanks, row 3; the menu, row 11) are whole.
+if command -v screen > /dev/null; then
+    mkdir -m 700 "$work/screens"
+    printf 'startup_message off\nvbell off\n' > "$work/screenrc"
+    for type in xterm-256color linux; do
+        new_server "cd '$work/menu' && SCREENDIR='$work/screens' screen -c '$work/screenrc' sh -c 'TERM=$type exec \"$plumecfg\"'; sleep 60"
+        wait_for "Esc=Exit" 5 || true
+        keys Down
+        keys Up
+        for number in 2 3 11; do
+            check "TERM=$type inside screen: row $number" \
+                test "$(screen_text | sed -n "${number}p")" = "$(sed -n "${number}p" <<< "$reference")"
+            check "TERM=$type inside screen: row $number's colours as without screen" \
+                test "$(screen_colors | sed -n "${number}p")" = "$(sed -n "${number}p" <<< "${colors_of[$type]}")"
+        done
+        keys Escape
+    done
+else
+    echo "skipped: GNU screen is not installed"
+fi
 
 # One Down sends what changes and no more: the two items and the status
 # line in xterm-256color's strings, and nothing after the last glyph.
@@ -223,11 +249,12 @@ done
 offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
 # The first frame: the cursor stays hidden while it is painted, a terminal
 # without bce is not sent a blank screen that the frame then paints over
-# (that was 2,000 blanks more, 8,201 bytes on screen against 6,061), and
-# runs of an ASCII glyph are repeated (rep) where the terminal can: the
-# backdrop's shade in the line-drawing set (2,197 bytes before, glyph by
-# glyph). In UTF-8 the shade is three bytes, which rep cannot repeat.
-for limit in xterm-256color:C.UTF-8:5700 xterm-256color:C:1100 screen:C.UTF-8:6500; do
+# (that was 2,000 blanks more, 8,201 bytes on screen against 6,061). Runs
+# are written glyph by glyph, never by rep (which a terminal that borrows
+# xterm's entry may lack), and blanks in a colour are written, not erased:
+# the backdrop's shade in the line-drawing set is 1,840 of the 2,400 bytes
+# in the C locale; a row's glyphs go on into the next without a move.
+for limit in xterm-256color:C.UTF-8:5700 xterm-256color:C:2400 screen:C.UTF-8:6500; do
     type=${limit%%:*}
     lang=${limit#*:}
     lang=${lang%:*}

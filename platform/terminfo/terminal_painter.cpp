@@ -114,6 +114,32 @@ void set_look(std::string& out, const Terminfo& terminfo, TerminalPen& pen, cons
     pen.line_drawing = line_drawing;
 }
 
+// What the pen must be set to for a glyph. A blank shows only its
+// background, and reverse and blink (which some consoles show as a bright
+// background): where its background is a colour, it takes the pen's
+// foreground, bold, dim and character set as they are (a space is a space
+// in every set), and costs no switch for what would not show.
+struct PenSetting {
+    TerminalLook look;
+    bool line_drawing = false;
+};
+
+PenSetting setting_for(const TerminalPen& pen, const PaintedGlyph& glyph) {
+    if (glyph.text() != " " || glyph.look.reverse || glyph.look.background == kOwnColor || !pen.look_known) {
+        return {.look = glyph.look, .line_drawing = glyph.line_drawing};
+    }
+    TerminalLook look = glyph.look;
+    look.foreground = pen.look.foreground;
+    look.bold = pen.look.bold;
+    look.dim = pen.look.dim;
+    return {.look = look, .line_drawing = pen.line_drawing};
+}
+
+void set_look_for(std::string& out, const Terminfo& terminfo, TerminalPen& pen, const PaintedGlyph& glyph) {
+    const PenSetting setting = setting_for(pen, glyph);
+    set_look(out, terminfo, pen, setting.look, setting.line_drawing);
+}
+
 // The shortest way from the pen to (column, row), or nothing where it is.
 std::string move_bytes(const Terminfo& terminfo, const TerminalPen& pen, int column, int row) {
     if (pen.column == column && pen.row == row) {
@@ -140,18 +166,24 @@ bool scrolls_at(const Terminfo& terminfo, TerminalSize size, int column, int row
 }
 
 // Where the cursor is after a glyph written at (column, row): at the right
-// margin terminals disagree on where it stays.
-void step_pen(TerminalPen& pen, TerminalSize size, int column, int row) {
+// margin terminals disagree on where it stays (the last column, a wrap
+// pending, or the next row's first), but those that wrap there (am) all
+// put the next glyph at the next row's start, without a move.
+void step_pen(const Terminfo& terminfo, TerminalPen& pen, TerminalSize size, int column, int row) {
     pen.column = column < size.width ? column + 1 : 0;
     pen.row = column < size.width ? row : 0;
+    pen.wraps_to_row = column == size.width && row < size.height && terminfo.wraps_at_margin ? row + 1 : 0;
 }
 
 void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen, int column, int row,
                  const PaintedGlyph& glyph) {
     const bool wrap_suspended = column == size.width && row == size.height && terminfo.wraps_at_margin &&
                                 !terminfo.wrap_off.empty() && !terminfo.wrap_on.empty();
-    move_pen(out, terminfo, pen, column, row);
-    set_look(out, terminfo, pen, glyph.look, glyph.line_drawing);
+    const bool wraps_here = column == 1 && pen.wraps_to_row == row;
+    if (!wraps_here) {
+        move_pen(out, terminfo, pen, column, row);
+    }
+    set_look_for(out, terminfo, pen, glyph);
     if (wrap_suspended) {
         out += terminfo.wrap_off;
     }
@@ -159,7 +191,7 @@ void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, 
     if (wrap_suspended) {
         out += terminfo.wrap_on;
     }
-    step_pen(pen, size, column, row);
+    step_pen(terminfo, pen, size, column, row);
 }
 
 // The last cell of a terminal that would scroll there: its glyph written
@@ -179,18 +211,20 @@ void paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize si
     if (!insert_mode) {
         out += blank_inserted;
     }
-    set_look(out, terminfo, pen, left.look, left.line_drawing);
+    set_look_for(out, terminfo, pen, left);
     out += insert_mode ? terminfo.insert_mode_on + std::string(left.text()) + terminfo.insert_mode_off
                        : std::string(left.text());
-    step_pen(pen, size, column, size.height);
+    step_pen(terminfo, pen, size, column, size.height);
 }
 
-// A blank the terminal can erase to: its own colours, or any background
-// where erasing takes the background colour; no attribute that shows on
-// a blank.
-bool can_erase(const Terminfo& terminfo, const PaintedGlyph& glyph, const std::string& erase) {
+// A blank the terminal can erase to: one in the terminal's own colours,
+// with no attribute that shows on a blank. Not one in another background,
+// even where the entry claims bce: a terminal that borrows the entry (GNU
+// screen under TERM=linux, whose default is defbce off) erases to its own
+// background, and nothing can tell it apart from one that honours bce.
+bool can_erase(const std::string& erase, const PaintedGlyph& glyph) {
     return !erase.empty() && glyph.text() == " " && !glyph.line_drawing && !glyph.look.reverse && !glyph.look.blink &&
-           (terminfo.erases_in_color || uses_own_colors(glyph.look));
+           glyph.look.background == kOwnColor;
 }
 
 // Every glyph from `first` up to `end` is the one at `first`.
@@ -198,19 +232,6 @@ bool repeats_until(std::span<const PaintedGlyph> glyphs, std::size_t first, std:
     return std::all_of(glyphs.begin() + static_cast<std::ptrdiff_t>(first),
                        glyphs.begin() + static_cast<std::ptrdiff_t>(end),
                        [&](const PaintedGlyph& glyph) { return glyph == glyphs[first]; });
-}
-
-// `count` copies of `glyph` by the terminal's rep, or nothing. Only an
-// ASCII glyph: what rep repeats is "the last character", and terminals
-// that take rep for ASCII runs (tmux 3.3 under TERM=xterm-256color, say)
-// repeat nothing after a character of several bytes.
-std::string repeat_bytes(const Terminfo& terminfo, const PaintedGlyph& glyph, int count) {
-    constexpr unsigned char kFirstNonAscii = 0x80;
-    if (terminfo.repeat_glyph.empty() || count < 2 || glyph.size != 1 ||
-        static_cast<unsigned char>(glyph.bytes[0]) >= kFirstNonAscii) {
-        return {};
-    }
-    return with_parameters(terminfo.repeat_glyph, static_cast<unsigned char>(glyph.bytes[0]), count);
 }
 
 // How many cells from (column, row) to the right show the glyph there and
@@ -228,35 +249,30 @@ int run_length(const Terminfo& terminfo, TerminalSize size, std::span<const Pain
     return length;
 }
 
-// A run of one glyph from (column, row) repeated by rep or erased by ech,
-// where that costs less than writing it; how many cells it took, or 0.
+// A run of blanks from (column, row) erased by ech, where that costs less
+// than writing it; how many cells it took, or 0. Never rep: the entries
+// that have it (xterm's) are the ones other terminals borrow (GNU screen
+// under TERM=xterm-256color), and one without rep draws the glyph once and
+// drops the rest, tearing the row.
 int paint_run(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
               std::span<const PaintedGlyph> glyphs, std::span<const bool> changed, int column, int row) {
     const PaintedGlyph& glyph = glyphs[cell_at(column, row)];
     const int length = run_length(terminfo, size, glyphs, changed, column, row);
     const std::size_t written = static_cast<std::size_t>(length) * glyph.size;
-    const std::string repeated = repeat_bytes(terminfo, glyph, length);
     std::string erased;
     std::size_t erase_cost = written + 1;
-    if (length > 1 && can_erase(terminfo, glyph, terminfo.erase_cells)) {
+    if (length > 1 && can_erase(terminfo.erase_cells, glyph)) {
         erased = with_parameters(terminfo.erase_cells, length);
         const TerminalPen after{.column = column, .row = row};
         erase_cost = erased.size() +
                      (column + length <= kScreenColumns ? move_bytes(terminfo, after, column + length, row).size() : 0);
     }
-    const bool repeat = !repeated.empty() && repeated.size() < written && repeated.size() <= erase_cost;
-    const bool erase = !repeat && !erased.empty() && erase_cost < written;
-    if (!repeat && !erase) {
+    if (erased.empty() || erase_cost >= written) {
         return 0;
     }
     move_pen(out, terminfo, pen, column, row);
-    set_look(out, terminfo, pen, glyph.look, glyph.line_drawing);
-    if (repeat) {
-        out += repeated;
-        step_pen(pen, size, column + length - 1, row);
-    } else {
-        out += erased;
-    }
+    set_look_for(out, terminfo, pen, glyph);
+    out += erased;
     return length;
 }
 
@@ -270,10 +286,11 @@ void write_gap(std::string& out, const Terminfo& terminfo, TerminalPen& pen, std
     const std::size_t limit = move_bytes(terminfo, pen, column, row).size();
     std::string gap;
     for (int between = pen.column; between < column; ++between) {
-        const PaintedGlyph& glyph = glyphs[cell_at(between, row)];
-        if (!(glyph.look == pen.look) || glyph.line_drawing != pen.line_drawing) {
+        const PenSetting setting = setting_for(pen, glyphs[cell_at(between, row)]);
+        if (!(setting.look == pen.look) || setting.line_drawing != pen.line_drawing) {
             return;
         }
+        const PaintedGlyph& glyph = glyphs[cell_at(between, row)];
         gap += glyph.text();
         if (gap.size() > limit) {
             return;
@@ -286,7 +303,7 @@ void write_gap(std::string& out, const Terminfo& terminfo, TerminalPen& pen, std
 }  // namespace
 
 bool erases_to(const Terminfo& terminfo, const PaintedGlyph& glyph) {
-    return can_erase(terminfo, glyph, terminfo.erase_below);
+    return can_erase(terminfo.erase_below, glyph);
 }
 
 void reset_pen(std::string& out, const Terminfo& terminfo, TerminalPen& pen) {
@@ -312,6 +329,7 @@ void move_pen(std::string& out, const Terminfo& terminfo, TerminalPen& pen, int 
     out += move_bytes(terminfo, pen, column, row);
     pen.column = column;
     pen.row = row;
+    pen.wraps_to_row = 0;
 }
 
 void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,
@@ -325,9 +343,9 @@ void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size,
                 continue;
             }
             const PaintedGlyph& glyph = glyphs[index];
-            if (full_width && can_erase(terminfo, glyph, terminfo.erase_row) &&
+            if (full_width && can_erase(terminfo.erase_row, glyph) &&
                 repeats_until(glyphs, index, cell_at(1, row + 1))) {
-                const bool to_bottom = full_screen && can_erase(terminfo, glyph, terminfo.erase_below) &&
+                const bool to_bottom = full_screen && can_erase(terminfo.erase_below, glyph) &&
                                        repeats_until(glyphs, index, kScreenCells);
                 move_pen(out, terminfo, pen, column, row);
                 set_look(out, terminfo, pen, glyph.look, false);
