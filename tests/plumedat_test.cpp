@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +81,68 @@ TEST(ThoughtSource, FortuneEntriesJoinedAndTooLongOnesSkipped) {
     EXPECT_TRUE(parsed.problems.empty());
     EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"A short one.", "Two lines joined", "Quoted, -- Somebody"}));
     EXPECT_EQ(parsed.skipped, 2);
+}
+
+// The edges of a source, each the smallest that shows it: what is kept,
+// what is skipped and the problems told.
+TEST(ThoughtSource, TheEdgesOfASource) {
+    const std::string box70 = [] {
+        std::string text;
+        for (int i = 0; i < 70; ++i) {
+            text += "\xE2\x95\x90";  // U+2550, three bytes, one character: 0xCD
+        }
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        std::string source;
+        SourceFormat format;
+        std::vector<std::string> thoughts;
+        int skipped;
+        std::vector<std::string> problems;  // their messages, in order
+    };
+    const Case cases[] = {
+        {"the last line without a line end", "one\ntwo", SourceFormat::Utf8, {"one", "two"}, 0, {}},
+        {"a fortune entry after an over-long one", std::string(300, 'x') + "\n%\nshort\n", SourceFormat::Fortune,
+         {"short"}, 1, {}},
+        {"code page 437 that starts with the bytes of a UTF-8 mark", "\xEF\xBB\xBFx\n", SourceFormat::Cp437,
+         {"\xEF\xBB\xBFx"}, 0, {}},
+        {"a fortune entry of 70 three-byte characters", box70 + "\n", SourceFormat::Fortune,
+         {std::string(70, '\xCD')}, 0, {}},
+        {"a fortune entry of 71", box70 + "\xE2\x95\x90\n%\nok\n", SourceFormat::Fortune, {"ok"}, 1, {}},
+        {"a line of 1 MiB without a line end", std::string(1 << 20, 'a'), SourceFormat::Utf8, {std::string(284, 'a')},
+         0, {"a line of 1048576 bytes, over 70 characters (only its first 284 bytes were read)"}},
+        {"a fortune line of 1 MiB, then an entry", std::string(1 << 20, 'a') + "\n%\nok\n", SourceFormat::Fortune,
+         {"ok"}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        const ParsedSource parsed = parse_thought_source(c.source, c.format);
+        EXPECT_EQ(parsed.thoughts, c.thoughts) << c.name;
+        EXPECT_EQ(parsed.skipped, c.skipped) << c.name;
+        std::vector<std::string> messages;
+        for (const SourceProblem& problem : parsed.problems) {
+            messages.push_back(problem.message);
+        }
+        EXPECT_EQ(messages, c.problems) << c.name;
+    }
+}
+
+// A line of bad bytes without an end is read only as far as a thought can
+// reach: its problems there are told, one line says it is too long, and
+// nothing more is built, whatever its length.
+TEST(ThoughtSource, ALongLineOfBadBytesBuildsNothingMore) {
+    const ParsedSource parsed = parse_thought_source(std::string(16 << 20, '\xFF'), SourceFormat::Utf8);
+    ASSERT_EQ(parsed.problems.size(), 285u);
+    EXPECT_EQ(parsed.more_problems, 0);
+    EXPECT_EQ(parsed.problems.front().message, "not valid UTF-8 (use --cp437 for code page 437 text)");
+    EXPECT_EQ(parsed.problems.back().message,
+              "a line of 16777216 bytes, over 70 characters (only its first 284 bytes were read)");
+    // Many such lines: the first 1,000 problems told, the rest counted.
+    const ParsedSource many = parse_thought_source(std::string(300, '\x01') + "\n" + std::string(300, '\x01') +
+                                                       "\n" + std::string(300, '\x01') + "\n" + std::string(300, '\x01'),
+                                                   SourceFormat::Cp437);
+    EXPECT_EQ(many.problems.size(), kMaxProblemsTold);
+    EXPECT_EQ(many.more_problems, 4 * 285 - 1000);
 }
 
 TEST(ThoughtSource, TooManyOrNoThoughtsAreRefused) {
@@ -368,6 +432,31 @@ TEST(PlumedatProgram, HugeFilesInFlatMemory) {
     EXPECT_EQ(std::count(checked.begin(), checked.end(), '\n'), 32770);
     EXPECT_EQ(shell(plumedat + " list " + huge + " 2>/dev/null | wc -l >" + dir.file("out")), 0);
     EXPECT_EQ(read_file_bytes(dir.file("out")), "32768\n");
+}
+
+// plumedat build of a source that is one line of bad bytes, or a database
+// given as the source: its peak memory is that of a small build, whatever
+// the line's length (16 MiB of byte 0xFF took 2.3 GiB).
+TEST(PlumedatProgram, ABuildOfOneEndlessLineStaysSmall) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("bad.txt"), std::string(16 << 20, '\xFF'));
+    const std::string plumedat = PLUMEDAT_BINARY;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::execl(plumedat.c_str(), "plumedat", "build", dir.file("bad.txt").c_str(), dir.file("PLUME.DAT").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 65);
+    // A small build runs in a few MiB, under the sanitizers in some tens.
+    constexpr long kMostKib = 160 * 1024;
+    EXPECT_LT(usage.ru_maxrss, kMostKib);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("PLUME.DAT")));
 }
 
 // In a UTF-8 locale every byte of code page 437 is its glyph, Ç too.

@@ -1,5 +1,6 @@
 #include "tools/plumedat/thought_source.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -53,9 +54,32 @@ std::string quoted(char32_t code_point) {
     return describe(code_point) + " '" + character + "'";
 }
 
+// Where the problems of a line go: each built only while it can still be
+// told, past the first kMaxProblemsTold counted, so that a line of a
+// million bad bytes costs no million strings; or only noted (`told` null).
+struct ProblemSink {
+    std::vector<SourceProblem>* told = nullptr;
+    int* more = nullptr;
+    bool any = false;
+
+    template <typename Message>
+    void add(int line, int column, Message message) {
+        any = true;
+        if (told == nullptr) {
+            return;
+        }
+        if (told->size() < kMaxProblemsTold) {
+            told->push_back({line, column, message()});
+        } else {
+            ++*more;
+        }
+    }
+};
+
 // Translates one line to code page 437; every character that cannot be
-// held is reported, with its column counted in characters.
-std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem>& problems) {
+// held is reported, with its column counted in characters. `columns` is
+// how many characters it has.
+std::string translate_line(SourceLine line, bool utf8, ProblemSink& problems, int& columns) {
     std::string out;
     int column = 0;
     std::size_t position = 0;
@@ -64,29 +88,29 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
         if (!utf8) {
             const auto byte = static_cast<std::uint8_t>(line.text[position++]);
             if (is_control_byte(byte)) {
-                problems.push_back({line.number, column, "control character " + describe(byte) + " in a thought"});
+                problems.add(line.number, column,
+                             [&] { return "control character " + describe(byte) + " in a thought"; });
             }
             out.push_back(static_cast<char>(byte));
             continue;
         }
         char32_t code_point = 0;
         if (!decode_utf8(line.text, position, code_point)) {
-            problems.push_back({line.number, column, "not valid UTF-8 (use --cp437 for code page 437 text)"});
+            problems.add(line.number, column,
+                         [] { return std::string("not valid UTF-8 (use --cp437 for code page 437 text)"); });
             continue;
         }
         std::uint8_t byte = 0;
         if (!cp437_from_unicode(code_point, byte)) {
-            problems.push_back({line.number, column, quoted(code_point) + " is not in code page 437"});
+            problems.add(line.number, column, [&] { return quoted(code_point) + " is not in code page 437"; });
         } else if (is_control_byte(byte)) {
-            problems.push_back({line.number, column, "control character " + describe(code_point) + " in a thought"});
+            problems.add(line.number, column,
+                         [&] { return "control character " + describe(code_point) + " in a thought"; });
         } else {
             out.push_back(static_cast<char>(byte));
         }
     }
-    if (static_cast<std::size_t>(column) > kMaxThoughtLength) {
-        problems.push_back(
-            {line.number, 0, std::to_string(column) + " characters, at most " + std::to_string(kMaxThoughtLength)});
-    }
+    columns = column;
     return out;
 }
 
@@ -94,6 +118,11 @@ std::string translate_line(SourceLine line, bool utf8, std::vector<SourceProblem
 // long, whatever it holds: it is not kept growing.
 constexpr std::size_t kMaxEntryBytes = kMaxThoughtLength * 4;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A line is kept only as far as a thought of 70 characters and one more
+// can reach (four bytes each in UTF-8): past that it is too long whatever
+// follows, and its further bytes are counted, not kept, so that a source
+// without line ends grows nothing.
+constexpr std::size_t kMaxLineBytes = (kMaxThoughtLength + 1) * 4;
 
 }  // namespace
 
@@ -112,21 +141,24 @@ void ThoughtSourceParser::feed(std::string_view bytes) {
     }
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
+        const std::string_view part = bytes.substr(0, end);
+        line_bytes_ += part.size();
+        line_.append(part.substr(0, kMaxLineBytes - std::min(line_.size(), kMaxLineBytes)));
         if (end == std::string_view::npos) {
-            line_.append(bytes);
             return;
         }
-        line_.append(bytes.substr(0, end));
         bytes.remove_prefix(end + 1);
         take_line(line_);
         line_.clear();
+        line_bytes_ = 0;
     }
 }
 
 // A line without its LF, and without the CR of a CR LF line end.
 void ThoughtSourceParser::take_line(std::string_view text) {
     ++line_number_;
-    if (!text.empty() && text.back() == '\r') {
+    const bool cut = line_bytes_ > text.size();
+    if (!cut && !text.empty() && text.back() == '\r') {
         text.remove_suffix(1);
     }
     if (line_number_ == 1 && format_ != SourceFormat::Cp437 &&
@@ -137,6 +169,9 @@ void ThoughtSourceParser::take_line(std::string_view text) {
         if (text == "%") {
             end_entry();
             entry_line_ = line_number_ + 1;
+        } else if (cut) {
+            entry_too_long_ = true;
+            entry_.clear();
         } else {
             add_to_entry(text);
         }
@@ -145,9 +180,20 @@ void ThoughtSourceParser::take_line(std::string_view text) {
     if (is_blank(text)) {
         return;
     }
-    std::vector<SourceProblem> problems;
-    std::string thought = translate_line(SourceLine{line_number_, text}, format_ == SourceFormat::Utf8, problems);
-    add_problems(problems);
+    ProblemSink problems{.told = &parsed_.problems, .more = &parsed_.more_problems};
+    int columns = 0;
+    std::string thought =
+        translate_line(SourceLine{line_number_, text}, format_ == SourceFormat::Utf8, problems, columns);
+    if (cut) {
+        problems.add(line_number_, 0, [&] {
+            return "a line of " + std::to_string(line_bytes_) + " bytes, over " + std::to_string(kMaxThoughtLength) +
+                   " characters (only its first " + std::to_string(kMaxLineBytes) + " bytes were read)";
+        });
+    } else if (static_cast<std::size_t>(columns) > kMaxThoughtLength) {
+        problems.add(line_number_, 0, [&] {
+            return std::to_string(columns) + " characters, at most " + std::to_string(kMaxThoughtLength);
+        });
+    }
     keep_thought(std::move(thought));
 }
 
@@ -173,9 +219,10 @@ void ThoughtSourceParser::end_entry() {
         for (char& ch : entry_) {
             ch = ch == '\t' ? ' ' : ch;
         }
-        std::vector<SourceProblem> problems;
-        std::string thought = translate_line(SourceLine{entry_line_, entry_}, true, problems);
-        if (problems.empty()) {
+        ProblemSink problems;
+        int columns = 0;
+        std::string thought = translate_line(SourceLine{entry_line_, entry_}, true, problems, columns);
+        if (!problems.any && static_cast<std::size_t>(columns) <= kMaxThoughtLength) {
             keep_thought(std::move(thought));
         } else {
             ++parsed_.skipped;
