@@ -1,7 +1,10 @@
 // plumedat build's memory, measured from outside (process_runs.h): a
 // source of 64 MiB (33.5 million one-character lines, and as many fortune
-// entries) beside the example's 18 thoughts. The build streams its source,
-// so its peak is what the database takes, not what the source holds.
+// entries), and sources that are one line without an end (16 MiB of byte
+// 0xFF, 16 MiB of NUL in code page 437, 63 MiB of "a"), beside the
+// example's 18 thoughts. The build streams its source and keeps a line
+// only as far as a thought can reach, so its peak is what the database
+// takes, not what the source holds.
 //
 //   plumedat_bench PLUMEDAT_BINARY EXAMPLE_THOUGHTS [RUNS]
 #include <stdlib.h>
@@ -20,13 +23,13 @@ namespace {
 constexpr std::size_t kSourceBytes = 64u << 20;  // the most plumedat reads
 constexpr double kGoalKib = 8 * 1024;            // over the small build's peak
 
-void write_repeated(const std::string& path, const std::string& unit) {
+void write_repeated(const std::string& path, const std::string& unit, std::size_t bytes = kSourceBytes) {
     std::ofstream out(path, std::ios::binary);
     std::string block;
     while (block.size() + unit.size() <= 1 << 20) {
         block += unit;
     }
-    for (std::size_t written = 0; written + block.size() <= kSourceBytes; written += block.size()) {
+    for (std::size_t written = 0; written + block.size() <= bytes; written += block.size()) {
         out << block;
     }
 }
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
     }
     write_repeated(dir + "/lines.txt", "x\n");
     write_repeated(dir + "/fortunes", "x\n%\n");
+    write_repeated(dir + "/ff.txt", "\xFF", 16u << 20);
+    write_repeated(dir + "/nul.txt", std::string(1, '\0'), 16u << 20);
+    write_repeated(dir + "/a.txt", "a", 63u << 20);
     std::vector<bench::Candidate> candidates = {
         {.label = "the example (18 lines)", .argv = {binary, "build", example, "small.dat"}, .dir = dir},
         {.label = "64 MiB of lines, --limit 32768",
@@ -55,6 +61,16 @@ int main(int argc, char** argv) {
         {.label = "64 MiB of fortunes, --limit 32768",
          .argv = {binary, "build", "--fortune", "--limit", "32768", "fortunes", "fortunes.dat"},
          .dir = dir},
+        // Refused (65), as a source with problems is: read whole all the same.
+        {.label = "one line of 16 MiB of 0xFF",
+         .argv = {binary, "build", "ff.txt", "ff.dat"},
+         .dir = dir,
+         .exit_status = 65},
+        {.label = "one line of 16 MiB of NUL, --cp437",
+         .argv = {binary, "build", "--cp437", "nul.txt", "nul.dat"},
+         .dir = dir,
+         .exit_status = 65},
+        {.label = "one line of 63 MiB of \"a\"", .argv = {binary, "build", "a.txt", "a.dat"}, .dir = dir, .exit_status = 65},
     };
     bench::run_rounds(candidates, runs);
     std::printf("plumedat build, median of %d runs:\n", runs);

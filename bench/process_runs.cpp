@@ -108,7 +108,7 @@ RunSample run_once(const Candidate& candidate) {
     long long wall_ns = 0;
     long long cpu_us = 0;
     long peak_kib = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != candidate.exit_status ||
         std::sscanf(line.c_str(), "%lld %lld %ld", &wall_ns, &cpu_us, &peak_kib) != 3) {
         std::fprintf(stderr, "bench: %s failed in %s (status %d)\n", candidate.label.c_str(), candidate.dir.c_str(),
                      status);

@@ -20,6 +20,7 @@ struct Candidate {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string dir;                // where it runs
     bool on_terminal = false;       // an 80x25 pseudo-terminal, else none at all (as from cron)
+    int exit_status = 0;            // what each run must end with
     std::vector<RunSample> samples;
 };
 
