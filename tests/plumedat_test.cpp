@@ -505,6 +505,28 @@ TEST(PlumedatProgram, BuildsFromDebiansFortuneFile) {
     EXPECT_GT(read_file_bytes(dir.file("PLUME.DAT")).size(), 71u * 10);
 }
 
+// A thought of 70 characters loses its last in the ANSI display's 69
+// columns: build and check say how many there are, and a database with
+// none says nothing of it.
+TEST(PlumedatProgram, BuildAndCheckCountTheThoughtsOf70Characters) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("thoughts.txt"),
+                     std::string(70, 'a') + "\n" + std::string(69, 'b') + "\n" + std::string(70, 'c') + "\n");
+    write_file_bytes(dir.file("short.txt"), std::string(69, 'b') + "\n");
+    const std::string plumedat = PLUMEDAT_BINARY;
+    const std::string database = dir.file("PLUME.DAT");
+    ASSERT_EQ(shell(plumedat + " build " + dir.file("thoughts.txt") + " " + database + " >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")),
+              "plumedat: wrote 3 thoughts to " + database +
+                  "\nplumedat: 2 thoughts are 70 characters long: the ANSI display shows the first 69 of each\n");
+    ASSERT_EQ(shell(plumedat + " check " + database + " >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")),
+              database + ": 3 records, 0 trailing bytes\n" + database +
+                  ": 2 thoughts are 70 characters long: the ANSI display shows the first 69 of each\n");
+    ASSERT_EQ(shell(plumedat + " build " + dir.file("short.txt") + " " + database + " >" + dir.file("out")), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "plumedat: wrote 1 thought to " + database + "\n");
+}
+
 TEST(PlumedatProgram, LimitOption) {
     ScratchDir dir;
     write_file_bytes(dir.file("f"), "a\n%\nb\n%\nc\n");

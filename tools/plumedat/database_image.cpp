@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "generator/color_layouts.h"
 #include "generator/thought_database.h"
 #include "platform/cp437.h"
 
@@ -63,6 +64,15 @@ std::string record_defect(std::string_view record) {
 
 }  // namespace
 
+std::string full_length_note(std::uint64_t count) {
+    if (count == 0) {
+        return {};
+    }
+    return std::to_string(count) + (count == 1 ? " thought is " : " thoughts are ") +
+           std::to_string(kMaxThoughtLength) + " characters long: the ANSI display shows the first " +
+           std::to_string(kThoughtFieldWidth) + " of " + (count == 1 ? "it" : "each");
+}
+
 std::string make_database_image(const std::vector<std::string>& thoughts) {
     std::string bytes;
     bytes.reserve(thoughts.size() * kThoughtRecordSize);
@@ -101,6 +111,8 @@ bool check_database(InputFile& file, DatabaseReport& report,
         [&](std::uint64_t number, std::string_view record) {
             if (const std::string problem = record_defect(record); !problem.empty()) {
                 defect("record " + std::to_string(number) + ": " + problem);
+            } else if (thought_of(record).size() == kMaxThoughtLength) {
+                ++report.full_length;
             }
         },
         error);

@@ -20,7 +20,12 @@ struct DatabaseReport {
     std::uint64_t records = 0;
     std::uint64_t trailing_bytes = 0;
     std::uint64_t defects = 0;  // none for a sound database
+    std::uint64_t full_length = 0;  // thoughts of 70 characters, of which the ANSI display shows 69
 };
+
+// The line that tells how many thoughts are 70 characters long, whose last
+// character the ANSI display's 69 columns leave out; empty for none.
+std::string full_length_note(std::uint64_t count);
 
 // Each defect is handed to `report_defect` as one line: first those of the
 // whole file (no complete record, too many, trailing bytes), then those of

@@ -3,6 +3,7 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdint>
@@ -158,6 +159,12 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
             " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") + " left out by --limit)";
     }
     tell(io, "plumedat: " + summary + "\n");
+    const auto full_length = static_cast<std::uint64_t>(std::count_if(
+        parsed.thoughts.begin(), parsed.thoughts.end(),
+        [](const std::string& thought) { return thought.size() == kMaxThoughtLength; }));
+    if (const std::string note = full_length_note(full_length); !note.empty()) {
+        tell(io, "plumedat: " + note + "\n");
+    }
     note_unread_database(io, target);
     return EX_OK;
 }
@@ -239,6 +246,9 @@ int check_database(Streams& io, FileSystem& files, const std::string& name) {
         *file, report, [&](const std::string& defect) { tell(io, printable(name) + ": " + defect + "\n"); }, error);
     if (!read) {
         return complain(io, EX_IOERR, printable(name) + ": cannot read: " + error_text(error));
+    }
+    if (const std::string note = full_length_note(report.full_length); !note.empty()) {
+        tell(io, printable(name) + ": " + note + "\n");
     }
     return report.defects == 0 ? EX_OK : EX_DATAERR;
 }
