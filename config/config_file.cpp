@@ -10,12 +10,11 @@ namespace {
 
 constexpr int kValueCount = 4;
 
-Text value_of(const std::string& line, const ConfigReading& reading) {
-    const Text value(line);
+}  // namespace
+
+Text value_as_read(const Text& value, const ConfigReading& reading) {
     return reading.trim_blanks ? trim_leading_blanks(trim_trailing_blanks(value)) : value;
 }
-
-}  // namespace
 
 bool read_config(InputFile& file, const ConfigReading& reading, GeneratorConfig& config, int& error) {
     config = GeneratorConfig{};
@@ -39,7 +38,7 @@ bool read_config(InputFile& file, const ConfigReading& reading, GeneratorConfig&
             return false;
         }
         if (i < kValueCount) {
-            *values[i] = value_of(line, reading);
+            *values[i] = value_as_read(Text(line), reading);
         }
     }
     return true;

@@ -30,6 +30,10 @@ struct ConfigReading {
 
 inline constexpr ConfigReading kGeneratorReading{.file_name = "PLUME.cfg", .lines_read = 5, .trim_blanks = true};
 inline constexpr ConfigReading kSetupReading{.file_name = "PLUME.CFG", .lines_read = 7, .trim_blanks = false};
+// A value as a reading takes it from its line (plume cuts the blanks at
+// both ends, the setup program keeps them).
+Text value_as_read(const Text& value, const ConfigReading& reading);
+
 // The name the setup program writes.
 inline constexpr std::string_view kConfigFileName = kSetupReading.file_name;
 

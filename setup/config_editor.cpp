@@ -6,6 +6,7 @@
 
 #include "config/bbs_types.h"
 #include "config/color_schemes.h"
+#include "config/config_file.h"
 #include "platform/pc_colors.h"
 #include "setup/selection_list.h"
 #include "support/text_helpers.h"
@@ -125,13 +126,16 @@ void cycle_color(Editor& e) {
 
 }  // namespace
 
+// The setting that plume will use, which reads the codes without the
+// blanks a hand edit may leave around them; the codes stay as read.
 std::string_view bbs_type_name(const Text& code) {
-    const std::string_view label = bbs_type_entry(bbs_type_from_code(code)).field_label;
+    const BbsType type = bbs_type_from_code(value_as_read(code, kGeneratorReading));
+    const std::string_view label = bbs_type_entry(type).field_label;
     return label.empty() ? bbs_type_entry(BbsType::None).field_label : label;
 }
 
 std::string_view color_scheme_name(const Text& code) {
-    return color_scheme_entry(color_scheme_from_code(code)).field_label;
+    return color_scheme_entry(color_scheme_from_code(value_as_read(code, kGeneratorReading))).field_label;
 }
 
 Text next_color_code(const Text& code) {

@@ -56,6 +56,19 @@ TEST(ConfigEditor, ShowsTheFourValues) {
     EXPECT_EQ(m.config_file(), make_config({"c:\\bbs\\plume.ans", "c:\\bbs\\plume.asc", "pcb", "2"}));
 }
 
+// Codes with the blanks a hand edit leaves around them are named as plume
+// will use them (it cuts the blanks), and are kept as read until changed.
+TEST(ConfigEditor, CodesWithBlanksAroundThemAreNamedAsPlumeUsesThem) {
+    Machine m;
+    const std::string stored = make_config({"a.ans", "a.asc", "PCB ", " 5"});
+    m.files.add_file("PLUME.CFG", stored);
+    m.run_editor([](MemoryKeyboard& k) { k.press(kKeyEscape); });
+    const TextScreen& s = m.seen.at(1);
+    EXPECT_EQ(row_text(s, 15, 12, 62), "BBS Type            : PCboard                      ");
+    EXPECT_EQ(row_text(s, 16, 12, 62), "Display Color       : Ramdom Colors                ");
+    EXPECT_EQ(m.config_file(), stored);
+}
+
 // A missing file, and one over 64 KiB, which is no configuration: the
 // message, then the editor starts from empty values; the junk file stays
 // until a save replaces it.
