@@ -80,10 +80,34 @@ struct ProblemSink {
 // held is reported, with its column counted in characters. `columns` is
 // how many characters it has.
 std::string translate_line(SourceLine line, bool utf8, ProblemSink& problems, int& columns) {
+    constexpr std::uint8_t kFirstPrintable = 0x20;
+    constexpr std::uint8_t kLastPrintable = 0x7E;
     std::string out;
+    out.reserve(line.text.size());
     int column = 0;
     std::size_t position = 0;
     while (position < line.text.size()) {
+        // Where only whether the line is sound counts (a fortune entry),
+        // its first problem or its 71st character settles it.
+        if (problems.told == nullptr && (problems.any || static_cast<std::size_t>(column) > kMaxThoughtLength)) {
+            break;
+        }
+        // Printable ASCII is itself in code page 437 and in UTF-8 alike:
+        // a run of it is taken at once.
+        const auto printable = [&](std::size_t at) {
+            const auto byte = static_cast<std::uint8_t>(line.text[at]);
+            return byte >= kFirstPrintable && byte <= kLastPrintable;
+        };
+        std::size_t run_end = position;
+        while (run_end < line.text.size() && printable(run_end)) {
+            ++run_end;
+        }
+        if (run_end > position) {
+            out.append(line.text.substr(position, run_end - position));
+            column += static_cast<int>(run_end - position);
+            position = run_end;
+            continue;
+        }
         ++column;
         if (!utf8) {
             const auto byte = static_cast<std::uint8_t>(line.text[position++]);
@@ -142,6 +166,14 @@ void ThoughtSourceParser::feed(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view part = bytes.substr(0, end);
+        if (line_.empty() && end != std::string_view::npos) {
+            // A whole line in this piece: taken where it stands.
+            line_bytes_ = part.size();
+            take_line(part.substr(0, kMaxLineBytes));
+            line_bytes_ = 0;
+            bytes.remove_prefix(end + 1);
+            continue;
+        }
         line_bytes_ += part.size();
         line_.append(part.substr(0, kMaxLineBytes - std::min(line_.size(), kMaxLineBytes)));
         if (end == std::string_view::npos) {
