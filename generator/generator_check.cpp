@@ -23,6 +23,7 @@ struct Check {
     GeneratorPlatform& p;
     std::string report;
     int exit_code = EX_OK;  // the first failure a run would meet
+    bool cannot_tell = false;  // a display whose room no look can tell
 };
 
 void say(Check& check, std::string_view line) {
@@ -77,8 +78,9 @@ bool check_configuration(Check& check, GeneratorConfig& config) {
     return true;
 }
 
-// Step 3 of a run: PLUME.DAT, without a pick.
-bool check_database(Check& check) {
+// Step 3 of a run: PLUME.DAT, without a pick; `longest` is the thought
+// whose displays are the largest the run can write.
+bool check_database(Check& check, ThoughtRecord& longest) {
     if (!check_found(check, kThoughtDatabaseName, "PLUME.DAT")) {
         return false;
     }
@@ -95,6 +97,10 @@ bool check_database(Check& check) {
     }
     if (count == 0) {
         fail(check, EX_DATAERR, "PLUME.DAT: holds no complete 71-byte record");
+        return false;
+    }
+    if (!longest_thought(database, count, longest, error)) {
+        fail(check, EX_IOERR, "PLUME.DAT: cannot read: " + error_text(error));
         return false;
     }
     std::string counted =
@@ -116,7 +122,8 @@ std::string way_text(const OutputPlan& plan) {
             return "rewritten in place: " +
                    (plan.reason.empty() ? std::string("its folder allows no new file") : plan.reason);
         case OutputWay::WriteToDevice:
-            return "written in place: a device or a FIFO";
+            return plan.room_unknown ? "written in place: a device, which only a write can tell the room of"
+                                     : "written in place: a device or a FIFO";
         case OutputWay::None:
             break;
     }
@@ -159,17 +166,12 @@ void check_display(Check& check, std::string_view label, const Text& name, const
     const bool created = (plan.way == OutputWay::Replace || plan.way == OutputWay::RewriteInPlace) &&
                          !check.p.files.exists(opened, lookup_error) && lookup_error == 0;
     say(check, heading + shown + ", " + (created ? std::string("created") : way_text(plan)));
+    check.cannot_tell = check.cannot_tell || plan.room_unknown;
 }
 
-// The longest thought a record holds, for the largest file a run can write.
-ThoughtRecord longest_thought() {
-    ThoughtRecord thought;
-    thought.assign(std::string(kMaxThoughtLength, 'W'));
-    return thought;
-}
-
-std::size_t largest_ansi_display(BbsType type, ColorScheme scheme) {
-    const ThoughtRecord thought = longest_thought();
+// The largest ANSI display of the thought, over the layouts the scheme can
+// draw.
+std::size_t largest_ansi_display(BbsType type, ColorScheme scheme, const ThoughtRecord& thought) {
     if (scheme != ColorScheme::Random) {
         RandomGenerator unused;  // only Random draws
         return ansi_display_bytes(type, resolve_color_scheme(scheme, unused), thought, kProductVersion).size();
@@ -184,19 +186,20 @@ std::size_t largest_ansi_display(BbsType type, ColorScheme scheme) {
 }  // namespace
 
 int check_generator(GeneratorPlatform& platform) {
-    Check check{.p = platform, .report = {}, .exit_code = EX_OK};
+    Check check{.p = platform, .report = {}, .exit_code = EX_OK, .cannot_tell = false};
     GeneratorConfig config;
-    if (check_configuration(check, config) && check_database(check)) {
+    ThoughtRecord longest;
+    if (check_configuration(check, config) && check_database(check, longest)) {
         const BbsType type = bbs_type_from_code(config.bbs_code);
         const ColorScheme scheme = color_scheme_from_code(config.color_code);
         // Named as plumecfg's fields show them.
         const std::string_view bbs = bbs_type_entry(type).field_label;
         say(check, "BBS type: " + label_of(bbs.empty() ? "None" : bbs));
         say(check, "colour scheme: " + label_of(color_scheme_entry(scheme).field_label));
-        check_display(check, "ANSI", config.ansi_file_name, config.ascii_file_name, largest_ansi_display(type, scheme));
+        check_display(check, "ANSI", config.ansi_file_name, config.ascii_file_name,
+                      largest_ansi_display(type, scheme, longest));
         check_display(check, "ASCII", config.ascii_file_name, config.ansi_file_name,
-                      ascii_display_bytes(type, longest_thought(), kProductVersion).size(),
-                      opened_name(config.ansi_file_name));
+                      ascii_display_bytes(type, longest, kProductVersion).size(), opened_name(config.ansi_file_name));
     }
     int error = 0;
     if (!platform.standard_output.write(check.report, error)) {
@@ -204,7 +207,9 @@ int check_generator(GeneratorPlatform& platform) {
         platform.standard_error.write("plume: standard output: cannot write: " + error_text(error) + "\n", ignored);
         return EX_IOERR;
     }
-    return check.exit_code;
+    // Nothing stands in a run's way that a look can see, but a device's
+    // room: monitoring's warning (as Nagios plugins and their kin end).
+    return check.exit_code == EX_OK && check.cannot_tell ? kCheckCannotTell : check.exit_code;
 }
 
 }  // namespace plume

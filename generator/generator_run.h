@@ -48,6 +48,10 @@ int run_generator(GeneratorPlatform& platform);
 // missing or unreadable input), EX_DATAERR (no complete record),
 // EX_CONFIG (no display named), EX_CANTCREAT (a display that cannot be
 // written), EX_IOERR (a read that failed part way).
+// The status of a --check that found nothing in a run's way but a display
+// whose room it cannot tell (a device other than /dev/null).
+inline constexpr int kCheckCannotTell = 1;
+
 int check_generator(GeneratorPlatform& platform);
 
 }  // namespace plume

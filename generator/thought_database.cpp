@@ -40,4 +40,30 @@ PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGe
     return PickResult::Picked;
 }
 
+bool longest_thought(ThoughtDatabase& database, std::uint64_t count, ThoughtRecord& longest, int& error) {
+    constexpr std::size_t kRecordsPerRead = 1024;
+    const std::uint64_t records = std::min<std::uint64_t>(count, kMaxThoughts);
+    std::string block(kRecordsPerRead * kThoughtRecordSize, '\0');
+    longest = ThoughtRecord{};
+    bool found = false;
+    for (std::uint64_t first = 0; first < records; first += kRecordsPerRead) {
+        const std::uint64_t wanted = std::min<std::uint64_t>(kRecordsPerRead, records - first);
+        std::size_t got = 0;
+        if (!database.file->read_at(first * kThoughtRecordSize, block.data(), wanted * kThoughtRecordSize, got,
+                                    error)) {
+            return false;
+        }
+        for (std::size_t at = 0; at + kThoughtRecordSize <= got; at += kThoughtRecordSize) {
+            const auto length =
+                static_cast<std::uint8_t>(std::min<std::size_t>(static_cast<std::uint8_t>(block[at]), kMaxThoughtLength));
+            if (!found || length > longest.length) {
+                longest.length = length;
+                std::memcpy(longest.characters, block.data() + at + 1, ThoughtRecord::capacity);
+                found = true;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace plume

@@ -38,5 +38,8 @@ bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error)
 // byte above 70 to 70 so that filler is never shown.
 PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random, ThoughtRecord& thought,
                         int& error);
+// The longest of the records a pick can read (the first of them), as a
+// pick reads it: the one whose displays are the largest a run can write.
+bool longest_thought(ThoughtDatabase& database, std::uint64_t count, ThoughtRecord& longest, int& error);
 
 }  // namespace plume

@@ -85,6 +85,9 @@ struct OutputPlan {
     OutputWay way = OutputWay::None;
     int error = 0;       // why not, where `way` is None
     std::string reason;  // why in place; for Replace, what a replacement drops (empty: nothing)
+    // A device other than /dev/null, whose room no look can tell: only a
+    // write would (/dev/full takes none).
+    bool room_unknown = false;
 };
 
 class FileSystem {
@@ -109,7 +112,9 @@ public:
     // The name as it resolves (letter case found, links not followed).
     virtual std::string resolved_name(std::string_view name) = 0;
     // What create_output would do with the name, doing none of it, for
-    // output of `size` bytes (a file-size limit may stand in the way).
+    // output of `size` bytes (a file-size limit may stand in the way). Each
+    // plan holds the room of those planned before it on the same file
+    // system, as a run that writes them all needs it.
     virtual OutputPlan plan_output(std::string_view name, std::uint64_t size) = 0;
     // Makes the names that committed outputs took durable (their folders
     // synced, each once), so that a power loss after this leaves the new

@@ -3,6 +3,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -460,6 +462,16 @@ TEST(PosixFileSystem, AnAppendOnlyFolderIsWrittenInPlace) {
     EXPECT_TRUE(write_whole(files, dir.file("plume.asc"), "a new one", error)) << error_text(error);
     EXPECT_FALSE(write_whole(whole, dir.file("kept.ans"), "new", error));
     EXPECT_EQ(error, kErrorNoNewFile);
+    // Under a file-size limit, a new display is not made at all: the folder
+    // would keep an empty one for good.
+    const int limited = test::in_child([&] {
+        const rlimit limit{.rlim_cur = 5, .rlim_max = RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+        int refused = 0;
+        return !write_whole(files, dir.file("big.asc"), "more than five bytes", refused) && refused == EFBIG ? 0 : 1;
+    });
+    EXPECT_EQ(limited, 0);
     set_attributes(dir.path(), 0);
     struct stat after {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);

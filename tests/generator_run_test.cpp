@@ -691,6 +691,17 @@ TEST(GeneratorRun, CheckAsksForTheRoomOfTheLargestDisplay) {
             EXPECT_EQ(h.files.find("a.ans")->bytes.size(), white) << name;
         }
     }
+    // A database of short thoughts: the room of its longest, which is what
+    // a run writes at most, to the byte.
+    ThoughtRecord longer;
+    longer.assign("a bit longer");
+    const std::size_t short_white = ansi_display_bytes(BbsType::None, ColorLayout::White, longer, kProductVersion).size();
+    for (const std::size_t limit : {short_white, short_white - 1}) {
+        Harness h;
+        h.install({"a.ans", "a.asc", "", "1"}, {"short", "a bit longer", "mid"});
+        h.files.limit_output_size(limit);
+        EXPECT_EQ(check_generator(h.platform), limit == short_white ? EX_OK : EX_CANTCREAT) << limit;
+    }
 }
 }  // namespace
 }  // namespace plume

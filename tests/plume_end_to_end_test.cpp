@@ -154,10 +154,15 @@ TEST(PlumeEndToEnd, CheckSeesAFullFileSystem) {
         const char* name;
         const char* mount_options;
         const char* fill;  // what takes the room, in the mounted folder
+        const char* display;  // the one that --check and the run cannot write
     };
     const Case cases[] = {
-        {"no room", "size=64k,nr_inodes=64", "head -c 1048576 /dev/zero > filler 2>/dev/null"},
-        {"no inode", "size=1m,nr_inodes=8", "for i in 1 2 3 4 5 6 7 8 9; do touch f\\$i 2>/dev/null; done"},
+        {"no room", "size=64k,nr_inodes=64", "head -c 1048576 /dev/zero > filler 2>/dev/null", "plume.ans"},
+        {"no inode", "size=1m,nr_inodes=8", "for i in 1 2 3 4 5 6 7 8 9; do touch f\\$i 2>/dev/null; done",
+         "plume.ans"},
+        // One block left: room for either display, not for both.
+        {"room for one display", "size=64k,nr_inodes=64",
+         "head -c 1048576 /dev/zero > filler 2>/dev/null; rm filler; head -c 53248 /dev/zero > filler", "plume.asc"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -170,12 +175,40 @@ TEST(PlumeEndToEnd, CheckSeesAFullFileSystem) {
         ASSERT_EQ(std::system(("unshare -m sh -c \"" + script + "\"").c_str()), 0) << c.name;
         EXPECT_EQ(read_file_bytes(dir.file("check.rc")), "73\n")
             << c.name << ": " << read_file_bytes(dir.file("check.txt"));
-        EXPECT_NE(read_file_bytes(dir.file("check.txt")).find("not written: No space left on device"),
+        EXPECT_NE(read_file_bytes(dir.file("check.txt"))
+                      .find("/" + std::string(c.display) + ", not written: No space left on device"),
                   std::string::npos)
             << c.name << ": " << read_file_bytes(dir.file("check.txt"));
-        // And the run, which --check spoke for, could not write them.
+        // And the run, which --check spoke for, could not write it.
+        EXPECT_NE(read_file_bytes(dir.file("run.err")).find(std::string(c.display) + ": "), std::string::npos)
+            << c.name << ": " << read_file_bytes(dir.file("run.err"));
         EXPECT_NE(read_file_bytes(dir.file("run.err")).find("No space left on device"), std::string::npos)
             << c.name << ": " << read_file_bytes(dir.file("run.err"));
+    }
+}
+
+// A device's room cannot be told without writing to it: --check says so,
+// with monitoring's warning (1), where nothing else stands in the way;
+// /dev/null takes every byte and is no doubt.
+TEST(PlumeEndToEnd, CheckCannotTellADevicesRoom) {
+    struct Case {
+        const char* display;
+        int check_exit;
+        const char* says;
+        int run_exit;
+    };
+    const Case cases[] = {
+        {"/dev/full", 1, "/dev/full, written in place: a device, which only a write can tell the room of", 74},
+        {"/dev/null", 0, "/dev/null, written in place: a device or a FIFO", 0},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        install(dir, {"plume.ans", c.display, "PCB", "1"});
+        const PlumeResult check = run_plume(dir, {"--check"});
+        EXPECT_EQ(check.exit_code, c.check_exit) << check.standard_output;
+        EXPECT_NE(check.standard_output.find(c.says), std::string::npos) << check.standard_output;
+        const PlumeResult run = run_plume(dir);
+        EXPECT_EQ(run.exit_code, c.run_exit) << c.display << ": " << run.standard_error;
     }
 }
 

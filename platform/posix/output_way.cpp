@@ -139,17 +139,48 @@ OutputPlan in_place_or_refused(WriteWays ways, std::string_view reason) {
                                         : OutputPlan{.way = OutputWay::RewriteInPlace, .reason = std::string(reason)};
 }
 
-bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file) {
-    struct statvfs room = {};
-    if (calls.statvfs(directory_of(path).c_str(), &room) != 0 || room.f_frsize == 0) {
+bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file,
+              std::vector<HeldRoom>& held) {
+    const std::string folder_path = directory_of(path);
+    struct stat folder = {};
+    if (calls.stat(folder_path.c_str(), &folder) != 0) {
         return true;
     }
-    const std::uint64_t blocks = (bytes + room.f_frsize - 1) / room.f_frsize;
-    // Root may use what the file system keeps back from users.
-    const bool root = calls.geteuid() == 0;
-    // A file system that counts no inodes (f_files 0) makes them as it goes.
-    const bool inode = !new_file || room.f_files == 0 || (root ? room.f_ffree : room.f_favail) > 0;
-    return inode && blocks <= (root ? room.f_bfree : room.f_bavail);
+    auto mine = std::find_if(held.begin(), held.end(), [&](const HeldRoom& r) { return r.device == folder.st_dev; });
+    if (mine == held.end()) {
+        held.push_back({.device = folder.st_dev});
+        mine = held.end() - 1;
+    }
+    const int inodes = mine->inodes + (new_file ? 1 : 0);
+    // Each file takes whole blocks: what is held is counted so already.
+    std::uint64_t block_size = 1;
+    struct statvfs room = {};
+    if (calls.statvfs(folder_path.c_str(), &room) == 0 && room.f_frsize != 0) {
+        block_size = room.f_frsize;
+        const std::uint64_t blocks = mine->bytes / block_size + (bytes + block_size - 1) / block_size;
+        // Root may use what the file system keeps back from users.
+        const bool root = calls.geteuid() == 0;
+        // A file system that counts no inodes (f_files 0) makes them as it goes.
+        const bool inodes_free = inodes == 0 || room.f_files == 0 ||
+                                 (root ? room.f_ffree : room.f_favail) >= static_cast<fsfilcnt_t>(inodes);
+        if (!inodes_free || blocks > (root ? room.f_bfree : room.f_bavail)) {
+            return false;
+        }
+    }
+    const std::uint64_t all_bytes = mine->bytes + (bytes + block_size - 1) / block_size * block_size;
+    if (all_bytes > 0 || inodes > 0) {
+        FileDescriptor probe(calls, calls.open(folder_path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        const bool made = probe.is_open() || (errno != ENOSPC && errno != EDQUOT);
+        const bool reserved = !probe.is_open() || all_bytes == 0 ||
+                              calls.fallocate(probe.get(), 0, 0, static_cast<off_t>(all_bytes)) == 0 ||
+                              (errno != ENOSPC && errno != EDQUOT);
+        if (!made || !reserved) {
+            return false;
+        }
+    }
+    mine->bytes = all_bytes;
+    mine->inodes = inodes;
+    return true;
 }
 
 OutputPlan choose_output_way(const SystemCalls& calls, WriteWays ways, const OutputTarget& target) {

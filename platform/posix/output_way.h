@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/posix/system_calls.h"
@@ -51,9 +52,23 @@ OutputPlan choose_output_way(const SystemCalls& calls, WriteWays ways, const Out
 // outputs written whole or not at all, a refusal.
 OutputPlan in_place_or_refused(WriteWays ways, std::string_view reason);
 
-// Whether the folder's file system has the room a write needs: `bytes`
-// more (in whole blocks) and, for a new file, an inode. A file system that
-// cannot tell is taken to have room.
-bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file);
+// The room that outputs planned before hold on one file system, as a run
+// writes them all: a second display there needs the first one's too.
+struct HeldRoom {
+    dev_t device = 0;
+    std::uint64_t bytes = 0;
+    int inodes = 0;
+};
+
+// Whether the folder's file system has the room a write needs beside what
+// `held` holds there: `bytes` more (in whole blocks) and, for a new file,
+// an inode. Asked of statvfs, and then, where the folder lets a file be
+// made, found out the way the run will: an unnamed file made there and
+// the bytes reserved for it (fallocate), then dropped, so that a file
+// system whose counts do not show its needs (xfs's inode chunks) is told
+// too. Nothing is named and nothing is left. A file system that cannot
+// tell is taken to have room. On room, `held` takes the write's part.
+bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file,
+              std::vector<HeldRoom>& held);
 
 }  // namespace plume

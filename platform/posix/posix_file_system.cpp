@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -225,7 +226,12 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
             return {.way = OutputWay::None, .error = errno};
         }
         calls_.close(fd);
-        return {.way = OutputWay::WriteToDevice};
+        constexpr unsigned kMemoryDevices = 1;  // Linux's major number of /dev/null, /dev/zero, /dev/full
+        constexpr unsigned kNullDevice = 3;
+        const bool null_device = S_ISCHR(target.status.st_mode) && major(target.status.st_rdev) == kMemoryDevices &&
+                                 minor(target.status.st_rdev) == kNullDevice;
+        return {.way = OutputWay::WriteToDevice,
+                .room_unknown = !null_device && !S_ISFIFO(target.status.st_mode)};
     }
     if (beyond_file_size_limit(calls_, size)) {
         return {.way = OutputWay::None, .error = EFBIG};
@@ -234,8 +240,8 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     if (way.way == OutputWay::Replace) {
         if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
             // A replacement holds the whole new file beside the old one.
-            return has_room(calls_, target.path, size, true) ? way
-                                                             : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
+            return has_room(calls_, target.path, size, true, held_) ? way
+                                                                    : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
         }
         // As create_output does: a folder that allows no new file leaves
         // the target itself, where there is one.
@@ -253,7 +259,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     // A rewrite needs room only for what the new content adds.
     const std::uint64_t old_size = target.exists ? static_cast<std::uint64_t>(target.status.st_size) : 0;
     if (way.way == OutputWay::RewriteInPlace &&
-        !has_room(calls_, target.path, size > old_size ? size - old_size : 0, !target.exists)) {
+        !has_room(calls_, target.path, size > old_size ? size - old_size : 0, !target.exists, held_)) {
         return {.way = OutputWay::None, .error = ENOSPC};
     }
     return way;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/posix/folder_sync.h"
@@ -46,7 +47,8 @@ private:
     NameMatching matching_;
     const SystemCalls& calls_;
     WriteWays ways_;
-    FolderSyncs syncs_;  // what committed outputs left to sync
+    FolderSyncs syncs_;            // what committed outputs left to sync
+    std::vector<HeldRoom> held_;   // the room that plans so far hold, by file system
 };
 
 }  // namespace plume

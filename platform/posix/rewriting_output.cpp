@@ -54,12 +54,38 @@ bool lock_for_rewrite(const SystemCalls& calls, int fd, int& error) {
     }
 }
 
+// The target opened for its rewrite and locked. An existing file is opened
+// without O_CREAT, which a shared sticky folder refuses for another user's
+// file (fs.protected_regular); a link put in its place since it was looked
+// at is not followed; in a shared folder, a file that has other links by
+// the time it is open is refused.
+bool open_for_rewrite(const SystemCalls& calls, const std::string& path, bool create, FileDescriptor& fd, int& error) {
+    const int flags = O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+    fd = FileDescriptor(calls, calls.open(path.c_str(), flags, 0666));
+    if (!fd.is_open()) {
+        error = errno;
+        return false;
+    }
+    struct stat opened = {};
+    struct stat folder = {};
+    if (calls.fstat(fd.get(), &opened) != 0) {
+        error = errno;
+        return false;
+    }
+    if (opened.st_nlink > 1 && calls.stat(directory_of(path).c_str(), &folder) == 0 &&
+        is_shared_folder(folder, calls.geteuid())) {
+        error = kErrorSharedHardLink;
+        return false;
+    }
+    return lock_for_rewrite(calls, fd.get(), error);
+}
+
 class RewritingOutput final : public OutputFile {
 public:
-    // `created_in`: the syncs that must take the folder of a file that the
-    // open created, null for an existing file.
-    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, FolderSyncs* created_in, std::string folder)
-        : calls_(calls), fd_(std::move(fd)), created_in_(created_in), folder_(std::move(folder)) {}
+    // `created_in`: for a file that the commit creates (`fd` not open), the
+    // syncs that must take its folder; null for an existing file.
+    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, FolderSyncs* created_in, std::string path)
+        : calls_(calls), fd_(std::move(fd)), created_in_(created_in), path_(std::move(path)) {}
 
     bool write(std::string_view bytes, int&) override {
         bytes_.append(bytes);
@@ -67,6 +93,9 @@ public:
     }
 
     bool commit(int& error) override {
+        if (!fd_.is_open() && (!fits_limit(error) || !open_for_rewrite(calls_, path_, true, fd_, error))) {
+            return false;
+        }
         struct stat status {};
         if (calls_.fstat(fd_.get(), &status) != 0) {
             error = errno;
@@ -97,12 +126,20 @@ public:
             return false;
         }
         if (created_in_ != nullptr) {
-            created_in_->add(folder_);
+            created_in_->add(directory_of(path_));
         }
         return true;
     }
 
 private:
+    bool fits_limit(int& error) {
+        if (beyond_file_size_limit(calls_, bytes_.size())) {
+            error = EFBIG;
+            return false;
+        }
+        return true;
+    }
+
     bool sync(int& error) {
         if (calls_.fsync(fd_.get()) != 0) {
             error = errno;
@@ -131,7 +168,7 @@ private:
     const SystemCalls& calls_;
     FileDescriptor fd_;
     FolderSyncs* created_in_;
-    std::string folder_;
+    std::string path_;
     std::string bytes_;
 };
 
@@ -139,31 +176,22 @@ private:
 
 std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
                                                   FolderSyncs& syncs, int& error) {
-    // An existing file is opened without O_CREAT, which a shared sticky
-    // folder refuses for another user's file (fs.protected_regular); a link
-    // put in its place since it was looked at is not followed.
-    const int flags = O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (target.exists ? 0 : O_CREAT);
-    FileDescriptor fd(calls, calls.open(target.path.c_str(), flags, 0666));
-    if (!fd.is_open()) {
-        error = errno;
+    if (!target.exists) {
+        // Made only at the commit, once its size is known to pass the
+        // file-size limit: a folder that keeps every name (append-only)
+        // would keep an empty one for good. Refused now where the folder
+        // allows no new file, as the open would be.
+        if (calls.access(directory_of(target.path).c_str(), W_OK | X_OK) != 0) {
+            error = errno;
+            return nullptr;
+        }
+        return std::make_unique<RewritingOutput>(calls, FileDescriptor(), &syncs, target.path);
+    }
+    FileDescriptor fd;
+    if (!open_for_rewrite(calls, target.path, false, fd, error)) {
         return nullptr;
     }
-    struct stat opened = {};
-    struct stat folder = {};
-    if (calls.fstat(fd.get(), &opened) != 0) {
-        error = errno;
-        return nullptr;
-    }
-    if (opened.st_nlink > 1 && calls.stat(directory_of(target.path).c_str(), &folder) == 0 &&
-        is_shared_folder(folder, calls.geteuid())) {
-        error = kErrorSharedHardLink;
-        return nullptr;
-    }
-    if (!lock_for_rewrite(calls, fd.get(), error)) {
-        return nullptr;
-    }
-    return std::make_unique<RewritingOutput>(calls, std::move(fd), target.exists ? nullptr : &syncs,
-                                             directory_of(target.path));
+    return std::make_unique<RewritingOutput>(calls, std::move(fd), nullptr, target.path);
 }
 
 }  // namespace plume

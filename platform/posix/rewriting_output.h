@@ -24,7 +24,9 @@ namespace plume {
 
 // The name is opened as it was found (no link followed at its end); in a
 // shared folder (link_following.h), a file that has other links by the
-// time it is open is refused with kErrorSharedHardLink.
+// time it is open is refused with kErrorSharedHardLink. A file that does
+// not exist yet is made only at the commit, once its bytes are known to
+// pass the file-size limit.
 // A file that the open creates has its folder synced after the commit.
 std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
                                                   FolderSyncs& syncs, int& error);
