@@ -148,7 +148,9 @@ TEST(PlumeEndToEnd, ADisplayWithTwoNamesIsRewrittenInPlace) {
 // a mount namespace of the test's), --check says what the run then meets.
 TEST(PlumeEndToEnd, CheckSeesAFullFileSystem) {
     if (::geteuid() != 0 || command_output("unshare -m true 2>/dev/null && echo yes") != "yes\n") {
-        GTEST_SKIP() << "a tmpfs of the test's own needs root's mount namespace";
+        GTEST_SKIP() << (::geteuid() != 0 ? "a tmpfs of the test's own needs root"
+                                          : "a tmpfs of the test's own needs a mount namespace, which "
+                                            "unshare -m cannot make here (a chroot or a container)");
     }
     struct Case {
         const char* name;

@@ -366,7 +366,9 @@ TEST(PlumeviewProgram, ShowsWritesAndRefusesClearly) {
 // works, and --png says which package it needs.
 TEST(PlumeviewProgram, WorksWithoutTheImageLibraryButForAPng) {
     if (::geteuid() != 0 || shell("unshare -m true 2>/dev/null") != 0) {
-        GTEST_SKIP() << "hiding a system library needs a mount namespace of root's";
+        GTEST_SKIP() << (::geteuid() != 0 ? "hiding a system library needs root"
+                                          : "hiding a system library needs a mount namespace, which "
+                                            "unshare -m cannot make here (a chroot or a container)");
     }
     ScratchDir dir;
     write_file_bytes(dir.file("plume.ans"), ansi_display_of(ColorLayout::Blue));
