@@ -11,6 +11,7 @@
 #include "platform/posix/journal_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_restore.h"
+#include "platform/posix/standard_descriptors.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_device.h"
@@ -46,6 +47,7 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plume::open_closed_standard_descriptors();
     plume::ignore_write_signals();
     plume::FdOutputStream standard_output(STDOUT_FILENO);
     plume::FdOutputStream standard_error(STDERR_FILENO);

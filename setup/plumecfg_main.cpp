@@ -9,6 +9,7 @@
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/signal_restore.h"
+#include "platform/posix/standard_descriptors.h"
 #include "platform/terminfo/terminfo_terminal.h"
 #include "setup/setup_run.h"
 #include "support/command_line.h"
@@ -28,6 +29,7 @@ constexpr plume::ProgramText kProgram{
 int main(int argc, char** argv) {
     // A save past the file-size limit, or an answer into a closed pipe,
     // fails and says so; it does not kill.
+    plume::open_closed_standard_descriptors();
     plume::ignore_write_signals();
     {
         plume::FdOutputStream out(STDOUT_FILENO, plume::StreamText::Raw);

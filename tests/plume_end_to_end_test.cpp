@@ -214,6 +214,29 @@ TEST(PlumeEndToEnd, CheckCannotTellADevicesRoom) {
     }
 }
 
+// Started with standard input, output or error closed (a careless parent),
+// a run gives those numbers to no file of its own: /dev/null takes them,
+// and the displays and PLUME.CFG hold what a run with all three open makes
+// (one thought and a fixed scheme: the same bytes).
+TEST(PlumeEndToEnd, ClosedStandardDescriptorsTakeNoFile) {
+    const auto run_with = [](const ScratchDir& dir, const std::string& redirections) {
+        install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
+        const std::string command = "cd '" + dir.path() + "' && setsid sh -c 'exec " + std::string(PLUME_BINARY) +
+                                    " " + redirections + "' < /dev/null > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ScratchDir reference;
+    ASSERT_EQ(run_with(reference, ""), 0);
+    for (const char* closed : {"<&-", ">&-", "2>&-", "<&- >&- 2>&-"}) {
+        ScratchDir dir;
+        EXPECT_EQ(run_with(dir, closed), 0) << closed;
+        for (const char* name : {"PLUME.CFG", "plume.ans", "plume.asc"}) {
+            EXPECT_EQ(read_file_bytes(dir.file(name)), read_file_bytes(reference.file(name))) << closed << " " << name;
+        }
+    }
+}
+
 struct PipeEnd {
     bool killed = false;
     int exit_code = -1;

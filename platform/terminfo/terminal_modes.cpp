@@ -11,7 +11,9 @@ namespace plume {
 
 termios screen_mode(const termios& shell_mode) {
     termios mode = shell_mode;
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    // Raw bytes, no flow control: ISTRIP would cut every key byte beyond
+    // 0x7F (UTF-8, the Alt keys), IXOFF would send Ctrl-S and Ctrl-Q.
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ISTRIP | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
     mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
     mode.c_cc[VMIN] = 1;
@@ -21,10 +23,13 @@ termios screen_mode(const termios& shell_mode) {
 
 bool terminal_size(TerminalSize& size) {
     winsize window{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) {
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || (window.ws_col == 0 && window.ws_row == 0)) {
         return false;
     }
-    size = TerminalSize{.width = window.ws_col, .height = window.ws_row};
+    // A dimension that reads 0 is one the terminal does not know (a serial
+    // line, some emulators), as tmux takes it: the one known so far stays.
+    size = TerminalSize{.width = window.ws_col != 0 ? window.ws_col : size.width,
+                        .height = window.ws_row != 0 ? window.ws_row : size.height};
     return true;
 }
 

@@ -14,6 +14,7 @@ namespace plume {
 termios screen_mode(const termios& shell_mode);
 
 // The size of the terminal on standard output; false where it tells none.
+// A dimension that reads 0 keeps the value `size` had.
 bool terminal_size(TerminalSize& size);
 
 // Sets the whole process's locale from the environment (LANG, LC_*), whose

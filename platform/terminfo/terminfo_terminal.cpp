@@ -53,6 +53,10 @@ bool TerminfoTerminal::open(std::string& problem) {
         problem = std::string("plumecfg: unknown terminal type '") + term + "'";
         return false;
     }
+    // An entry with Ss and no Se: the terminal's own shape is Ss's 0.
+    if (terminfo_.shape_reset.empty() && !terminfo_.shape_set.empty()) {
+        terminfo_.shape_reset = with_parameters(terminfo_.shape_set, 0);
+    }
     // A full screen needs a terminal that can put the cursor anywhere.
     if (terminfo_.move_to.empty()) {
         problem = std::string("plumecfg: the terminal type '") + term + "' cannot place the cursor";
