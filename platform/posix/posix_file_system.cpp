@@ -219,13 +219,13 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     if (target.exists && !S_ISREG(target.status.st_mode)) {
         // Opened as a run opens it, without waiting: a FIFO with no reader
         // and a socket refuse (ENXIO), and so would the run.
-        const int fd = S_ISSOCK(target.status.st_mode)
-                           ? (errno = ENXIO, -1)
-                           : calls_.open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
-        if (fd < 0) {
+        const FileDescriptor fd(calls_, S_ISSOCK(target.status.st_mode)
+                                            ? (errno = ENXIO, -1)
+                                            : calls_.open(target.path.c_str(),
+                                                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
+        if (!fd.is_open()) {
             return {.way = OutputWay::None, .error = errno};
         }
-        calls_.close(fd);
         constexpr unsigned kMemoryDevices = 1;  // Linux's major number of /dev/null, /dev/zero, /dev/full
         constexpr unsigned kNullDevice = 3;
         const bool null_device = S_ISCHR(target.status.st_mode) && major(target.status.st_rdev) == kMemoryDevices &&

@@ -179,14 +179,15 @@ private:
 };
 
 // An unnamed file in the target's folder, or a named one where the file
-// system or the system has no unnamed files; -1 with errno set otherwise.
-int open_temporary(const SystemCalls& calls, const std::string& path, std::string& temporary) {
+// system or the system has no unnamed files; none open, with errno set,
+// otherwise.
+FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path, std::string& temporary) {
     if (can_name_unnamed_files(calls)) {
-        const int fd = calls.open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        FileDescriptor fd(calls, calls.open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd.is_open()) {
             // Before it can have a name: a file of a live run is never
             // taken for a stale one.
-            calls.flock(fd, LOCK_EX | LOCK_NB);
+            calls.flock(fd.get(), LOCK_EX | LOCK_NB);
             return fd;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
@@ -196,13 +197,13 @@ int open_temporary(const SystemCalls& calls, const std::string& path, std::strin
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary = temporary_name(calls, path, attempt);
         guard_temporary_file(temporary);
-        const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            if (hold_as_own(calls, fd, temporary)) {
+        FileDescriptor fd(calls,
+                          calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.is_open()) {
+            if (hold_as_own(calls, fd.get(), temporary)) {
                 return fd;
             }
-            calls.close(fd);  // swept before its lock: the name is not ours
-            release_temporary_file();
+            release_temporary_file();  // swept before its lock: the name is not ours
             continue;
         }
         const int error = errno;
@@ -213,7 +214,7 @@ int open_temporary(const SystemCalls& calls, const std::string& path, std::strin
         }
     }
     temporary.clear();
-    return -1;
+    return {};
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
                                                   const struct stat& status, FolderSyncs& syncs, int& error) {
     remove_stale_temporaries(calls, path);
     std::string temporary;
-    FileDescriptor fd(calls, open_temporary(calls, path, temporary));
+    FileDescriptor fd = open_temporary(calls, path, temporary);
     if (!fd.is_open()) {
         error = errno;
         return nullptr;

@@ -15,9 +15,9 @@ InputRead read_input_byte(TerminalInput& input, int timeout_ms, std::uint8_t& by
         }
         pollfd waits[2] = {
             {.fd = input.fd, .events = POLLIN, .revents = 0},
-            {.fd = input.signal_fd, .events = POLLIN, .revents = 0},
+            {.fd = input.signal_fd.get(), .events = POLLIN, .revents = 0},
         };
-        const int ready = ::poll(waits, input.signal_fd >= 0 ? 2 : 1, timeout_ms);
+        const int ready = ::poll(waits, input.signal_fd.is_open() ? 2 : 1, timeout_ms);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -28,8 +28,7 @@ InputRead read_input_byte(TerminalInput& input, int timeout_ms, std::uint8_t& by
             return InputRead::Signals;
         }
         if (ready > 0 && waits[0].revents == 0) {
-            ::close(input.signal_fd);  // broken: resizes and stops go unanswered, keys still work
-            input.signal_fd = -1;
+            input.signal_fd = FileDescriptor();  // broken: resizes and stops go unanswered, keys still work
             continue;
         }
         if (ready > 0 && (waits[0].revents & POLLIN) != 0) {

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace plume {
 
 struct TerminalInput {
-    int fd = -1;                            // the terminal (standard input)
-    int signal_fd = -1;                     // the signalfd read among the keys, or -1
+    int fd = -1;                            // the terminal (standard input), not ours to close
+    FileDescriptor signal_fd;               // the signalfd read among the keys, or none
     std::array<std::uint8_t, 256> bytes{};  // read, not yet taken
     std::size_t start = 0;
     std::size_t end = 0;

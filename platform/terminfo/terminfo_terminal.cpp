@@ -74,7 +74,9 @@ bool TerminfoTerminal::open(std::string& problem) {
     ::tcgetattr(STDIN_FILENO, &saved_mode_);
     const sigset_t signals = terminal_signals();
     ::sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
-    input_ = TerminalInput{.fd = STDIN_FILENO, .signal_fd = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK)};
+    input_ = TerminalInput{
+        .fd = STDIN_FILENO,
+        .signal_fd = FileDescriptor(real_system_calls(), ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK))};
     restore_ = terminfo_.line_drawing_off + terminfo_.attributes_off + terminfo_.cursor_show + terminfo_.keypad_off +
                terminfo_.screen_leave;
     arm_restore();
@@ -96,10 +98,7 @@ void TerminfoTerminal::close() {
     }
     leave_screen();
     disarm_signal_restore();
-    if (input_.signal_fd >= 0) {
-        ::close(input_.signal_fd);
-        input_.signal_fd = -1;
-    }
+    input_.signal_fd = FileDescriptor();
     ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     open_ = false;
 }
@@ -277,7 +276,7 @@ void TerminfoTerminal::handle_resize(bool paint, bool cursor) {
 void TerminfoTerminal::take_signals() {
     signalfd_siginfo info{};
     bool redraw = false;
-    while (::read(input_.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    while (::read(input_.signal_fd.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (info.ssi_signo == SIGTSTP) {
             suspend();
         } else if (info.ssi_signo == SIGCONT) {
