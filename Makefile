@@ -51,7 +51,6 @@ images:
 
 package:
 	@tools/install_dependencies.sh package
-	@$(MAKE) --no-print-directory build
 	@tools/make_package.sh build
 
 clean:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The install rules and the Debian package: what `cmake --install` puts
-# where, and a .deb that installs into and removes from a scratch root. The
-# package is made from a release build of its own, as `make package` makes
-# it (the test build's sanitizers have no place in a package).
+# where, and the Debian packages that dpkg-buildpackage makes of the tree,
+# as `make package` makes them (the test build's sanitizers have no place
+# in a package): reproducible, checked by lintian, installed into and
+# removed from a scratch root, and the package's own tests run there.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,10 +48,20 @@ for page in "$work"/prefix/share/man/man*/*; do
         test -z "$(MANWIDTH=80 man -l "$page" 2>&1 > /dev/null)"
 done
 
-# Under a user's umask of Debian 13 (002), which must not reach the package.
-(umask 002 && cd "$build" && cpack -G DEB -B "$work/deb" > "$work/cpack.log" 2>&1) || cat "$work/cpack.log"
-deb=$(ls "$work"/deb/*.deb)
-check "package is named for Debian" test "$(basename "$deb")" = "plumewhistler_2.20_$(dpkg --print-architecture).deb"
+# Built as Debian builds its packages (dpkg-buildpackage, as make package
+# does), under a user's umask of Debian 13 (002), which must not reach the
+# package, and once more in another folder, under another umask and
+# locale, seconds later: the same bytes (SOURCE_DATE_EPOCH is the
+# changelog's).
+built=$( (umask 002 && LC_ALL=C.UTF-8 "$source/tools/make_package.sh" "$work/pkg") 2>&1) || echo "$built"
+deb=$(ls "$work"/pkg/debian-build/plumewhistler_*.deb 2>/dev/null | head -n 1)
+check "make package builds the binary package" test -n "$deb"
+check "and the source package" test -n "$(ls "$work"/pkg/debian-build/plumewhistler_*.dsc 2>/dev/null)"
+check "and a -dbgsym package for crash reports" \
+    test -n "$(ls "$work"/pkg/debian-build/plumewhistler-dbgsym_*.*deb 2>/dev/null)"
+again=$( (umask 022 && LC_ALL=C "$source/tools/make_package.sh" "$work/elsewhere/pkg") 2>&1) || echo "$again"
+check "two builds give the same package, byte for byte" \
+    cmp -s "$deb" "$(ls "$work"/elsewhere/pkg/debian-build/plumewhistler_*.deb 2>/dev/null | head -n 1)"
 info=$(dpkg-deb --info "$deb")
 check "package names itself" grep -q "Package: plumewhistler" <<< "$info"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -64,7 +75,8 @@ check "package has a real maintainer" grep -q "Maintainer: Plumewhistler Team <t
 # with its reason, in packaging/lintian-accepted.
 # A TMPDIR of its own: lintian leaves its mldbm-elf-* files behind.
 mkdir "$work/lintian-tmp"
-said=$(TMPDIR="$work/lintian-tmp" lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+changes=$(ls "$work"/pkg/debian-build/plumewhistler_*.changes 2>/dev/null | head -n 1)
+said=$(TMPDIR="$work/lintian-tmp" lintian -I --pedantic "${changes:-$deb}" 2>&1 | grep -v 'running with root privileges' || true)
 accepted=$(grep -v '^#' "$source/packaging/lintian-accepted" | awk 'NF { print $1 " " $2 }')
 # A package that lintian finds nothing in has no tag line: no grep match
 # is no failure here.
@@ -89,13 +101,17 @@ if quietly dpkg_ -i "$deb"; then
     check "installed plumedat runs" test "$("$root/usr/bin/plumedat" --version)" = "plumedat 2.20"
     check "the example database is sound" quietly "$root/usr/bin/plumedat" check "$root/usr/share/doc/plumewhistler/examples/PLUME.DAT"
     check "installed plumeview runs" test "$("$root/usr/bin/plumeview" --version)" = "plumeview 2.20"
+    # The package's own tests (debian/tests), on the programs installed here.
+    check "the package's autopkgtest passes on them" quietly env PATH="$root/usr/bin:$PATH" \
+        PLUME_EXAMPLES="$root/usr/share/doc/plumewhistler/examples" AUTOPKGTEST_TMP="$work/autopkgtest" \
+        sh -c 'mkdir -p "$AUTOPKGTEST_TMP" && exec "$0"' "$source/debian/tests/installed-programs"
     check "package removes" quietly dpkg_ -r plumewhistler
     check "nothing of it is left" test -z "$(find "$root/usr" -type f 2> /dev/null)"
 else
     dpkg_ -i "$deb" 2>&1 | tail -n 5
     check "package installs" false
     for what in "installed plumedat runs" "the example database is sound" "installed plumeview runs" \
-        "package removes" "nothing of it is left"; do
+        "the package's autopkgtest passes on them" "package removes" "nothing of it is left"; do
         not_checked "$what" "the package did not install"
     done
 fi

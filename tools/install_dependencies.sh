@@ -9,12 +9,13 @@ set -euo pipefail
 # name is one that Debian 12 and 13 both have: libclang-rt-dev is the
 # libFuzzer runtime of whichever clang the release's clang package is.
 build="g++ cmake libncurses-dev libansilove-dev"
-test="$build libgtest-dev tmux screen ncurses-term locales clang libclang-rt-dev dpkg dpkg-dev file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev python3-fonttools python3-brotli"
+test="$build libgtest-dev tmux screen ncurses-term locales clang libclang-rt-dev dpkg dpkg-dev debhelper git file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev python3-fonttools python3-brotli"
 lint="$test clang-tidy clang-format cppcheck"
 # The programs the benchmarks set plume and plumeview beside.
 bench="$build fortune-mod fortunes-min ansifilter"
-# dpkg-shlibdeps (dpkg-dev) computes the package's dependencies, with file.
-packaging="$build file dpkg-dev"
+# dpkg-buildpackage (dpkg-dev) builds the package with debhelper; git
+# lists the tree's files.
+packaging="$build file dpkg-dev debhelper git"
 
 case "${1:-}" in
     demo) wanted=$build ;;
