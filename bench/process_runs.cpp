@@ -79,6 +79,9 @@ RunSample run_once(const Candidate& candidate) {
         if (!candidate.on_terminal) {
             setsid();  // no controlling terminal, as from cron
             const int null = open("/dev/null", O_RDWR);
+            if (null < 0) {
+                _exit(127);
+            }
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);

@@ -143,7 +143,8 @@ std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Tex
     if (!file) {
         show_display_message(run, kind.unable_row, unable_to_create(name));
         // Named as it resolves, as --check and the journal's success line name it.
-        report(run, "cannot create " + shown_path(run.p.directory, run.p.files.resolved_name(opened)) + ": " + *reason);
+        report(run, "cannot create " + shown_path(run.p.directory, run.p.files.resolved_name(opened)) + ": " +
+                        reason.value_or(std::string()));
     }
     return file;
 }

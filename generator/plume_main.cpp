@@ -2,7 +2,9 @@
 // It takes no arguments but --help, --version and --check.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -28,20 +30,28 @@ constexpr plume::ProgramText kProgram{
         "current directory; nothing else is read or written. See plume(1).\n"
         "\n"
         "  --check  tell what a run would do, writing nothing; the exit status\n"
-        "           is 0 only when a run would write both display files\n",
+        "           is 0 only when a run would write every display file named\n"
+        "           (1: a device whose room only a write can tell)\n",
     .mode_option = "--check",
 };
 
 // getcwd itself, not std::filesystem: its path type would link libstdc++'s
 // locale facets into the program and touch their pages at every start.
 std::string current_directory() {
-    char* path = ::getcwd(nullptr, 0);
-    if (path == nullptr) {
-        return ".";
+    // A buffer of our own (getcwd with none is glibc's, not POSIX's), made
+    // larger while the path does not fit.
+    constexpr std::size_t kFirstSize = 256;
+    constexpr std::size_t kMostSize = 1 << 20;
+    for (std::string path(kFirstSize, '\0'); path.size() <= kMostSize; path.resize(path.size() * 2)) {
+        if (::getcwd(path.data(), path.size()) != nullptr) {
+            path.resize(std::strlen(path.c_str()));
+            return path;
+        }
+        if (errno != ERANGE) {
+            break;
+        }
     }
-    std::string directory(path);
-    std::free(path);  // NOLINT(cppcoreguidelines-no-malloc): getcwd's own buffer
-    return directory;
+    return ".";
 }
 
 }  // namespace

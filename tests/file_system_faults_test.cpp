@@ -542,7 +542,7 @@ TEST(FileSystemFaults, InAStickyFolderAnotherUsersDisplayIsRewrittenInPlace) {
         ASSERT_EQ(::chown(dir.path().c_str(), folder_owner, folder_owner), 0);
         write_file_bytes(dir.file("plume.ans"), "old display of root");
         ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
-        struct stat before {};
+        struct stat before = {};
         ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
         const int end = in_child(
             [&] {
@@ -557,7 +557,7 @@ TEST(FileSystemFaults, InAStickyFolderAnotherUsersDisplayIsRewrittenInPlace) {
             true);
         EXPECT_EQ(end, 0) << reason;
         EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << reason;
-        struct stat after {};
+        struct stat after = {};
         ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << reason;
         EXPECT_EQ(after.st_uid, 0u) << reason;
@@ -578,7 +578,7 @@ TEST(FileSystemFaults, TheProcessLimitAndUmaskHold) {
         watch(Watch{.fail = named ? "open unnamed" : "", .error = EOPNOTSUPP, .umask = 027});
         int error = 0;
         ASSERT_TRUE(write_whole(files, fresh.file("plume.ans"), "new", error)) << error_text(error);
-        struct stat status {};
+        struct stat status = {};
         ASSERT_EQ(::stat(fresh.file("plume.ans").c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0640U) << (named ? "named" : "unnamed");
     }
@@ -740,12 +740,12 @@ TEST(FileSystemFaults, AReplacementKeepsAnotherUsersOwnership) {
     ScratchDir dir;
     write_file_bytes(dir.file("plume.ans"), "nobody's");
     ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), kNobody, kNobody), 0);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
     PosixFileSystem files(NameMatching::Exact);
     int error = 0;
     ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_uid, kNobody);
@@ -759,7 +759,7 @@ TEST(FileSystemFaults, TheJournalIsTheStreamNamed) {
     write_file_bytes(dir.file("stream"), "");
     const FileDescriptor stream(real_system_calls(), ::open(dir.file("stream").c_str(), O_WRONLY));
     const int fd = stream.get();
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::fstat(fd, &status), 0);
     const std::string device = std::to_string(status.st_dev);
     const std::string inode = std::to_string(status.st_ino);

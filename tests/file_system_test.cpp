@@ -96,7 +96,7 @@ TEST(PosixFileSystem, ReplacesWholeAndKeepsTheMode) {
     ASSERT_TRUE(file->commit(error));
     file.reset();
     EXPECT_EQ(read_file_bytes(target), "new");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
@@ -124,7 +124,7 @@ TEST(PosixFileSystem, NewFileGetsTheUsualMode) {
     int error = 0;
     ASSERT_TRUE(write_whole(files, dir.file("new.ans"), "x", error));
     ::umask(old_mask);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(dir.file("new.ans").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
@@ -137,7 +137,7 @@ TEST(PosixFileSystem, SymbolicLinkReplacesItsTarget) {
     PosixFileSystem files;
     int error = 0;
     ASSERT_TRUE(write_whole(files, dir.file("link.ans"), "new", error));
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::lstat(dir.file("link.ans").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(read_file_bytes(dir.file("real/plume.ans")), "new");
@@ -156,7 +156,7 @@ TEST(PosixFileSystem, CharacterDeviceIsWrittenInPlace) {
     for (const std::string& name : {device, dir.file("link")}) {
         int error = 0;
         ASSERT_TRUE(write_whole(files, name, "display", error)) << name;
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(::stat(device.c_str(), &st), 0);
         EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
@@ -297,7 +297,7 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
             if (c.second_link) {
                 ASSERT_EQ(::link(path.c_str(), dir.file("node2.ans").c_str()), 0);
             }
-            struct stat before {};
+            struct stat before = {};
             ASSERT_EQ(::stat(path.c_str(), &before), 0);
             const bool in_place = !whole_only && !c.plume_says.empty();
             const bool refused = whole_only && c.plumeview_error != 0;
@@ -318,7 +318,7 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
                 },
                 true);
             EXPECT_EQ(end, 0) << what;
-            struct stat after {};
+            struct stat after = {};
             ASSERT_EQ(::stat(path.c_str(), &after), 0);
             EXPECT_EQ(read_file_bytes(path), refused ? "old" : "new") << what;
             EXPECT_EQ(after.st_ino == before.st_ino, in_place || refused) << what;
@@ -450,7 +450,7 @@ TEST(PosixFileSystem, AnAppendOnlyFolderIsWrittenInPlace) {
             }
         }
     } cleared{{dir.path(), dir.file("kept.ans")}};
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
     PosixFileSystem files(NameMatching::Exact);
     PosixFileSystem whole(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
@@ -473,7 +473,7 @@ TEST(PosixFileSystem, AnAppendOnlyFolderIsWrittenInPlace) {
     });
     EXPECT_EQ(limited, 0);
     set_attributes(dir.path(), 0);
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");

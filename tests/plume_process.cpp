@@ -86,7 +86,7 @@ const std::string& binary_for(const PlumeLaunch& launch) {
         ::dup2(err, STDERR_FILENO);
     }
     ::unsetenv("JOURNAL_STREAM");
-    struct stat error_status {};
+    struct stat error_status = {};
     if (launch.journal && ::fstat(STDERR_FILENO, &error_status) == 0) {
         const std::string stream = std::to_string(error_status.st_dev) + ":" + std::to_string(error_status.st_ino);
         ::setenv("JOURNAL_STREAM", stream.c_str(), 1);

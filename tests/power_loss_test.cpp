@@ -40,12 +40,12 @@ std::vector<Step> g_steps;  // the seam's calls are plain functions: they reach 
 std::string g_folder;       // the one folder the test writes in
 
 ino_t inode_of_fd(int fd) {
-    struct stat status {};
+    struct stat status = {};
     return ::fstat(fd, &status) == 0 ? status.st_ino : 0;
 }
 
 ino_t inode_of_name(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
@@ -99,7 +99,7 @@ SystemCalls recorded_calls() {
         return result;
     };
     calls.fsync = [](int fd) {
-        struct stat status {};
+        struct stat status = {};
         ::fstat(fd, &status);
         const int result = ::fsync(fd);
         if (result == 0) {
@@ -316,7 +316,7 @@ TEST(PowerLoss, AFolderSyncThatFailsIsTold) {
     ScratchDir dir;
     SystemCalls calls = real_system_calls();
     calls.fsync = [](int fd) {
-        struct stat status {};
+        struct stat status = {};
         if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
             errno = EIO;
             return -1;

@@ -272,12 +272,12 @@ TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
             if (c.secured) {
                 ASSERT_EQ(::setxattr(path.c_str(), "security.plume", "kept", 4, 0), 0);
             }
-            struct stat before {};
+            struct stat before = {};
             ASSERT_EQ(::stat(path.c_str(), &before), 0);
             const int end = run_as(c.runner, path, ways);
             const bool refused = whole_only && c.plumeview != 0;
             EXPECT_EQ(end, whole_only ? c.plumeview : 0) << what;
-            struct stat after {};
+            struct stat after = {};
             ASSERT_EQ(::stat(path.c_str(), &after), 0);
             EXPECT_EQ(read_file_bytes(path), refused ? "old" : "new") << what;
             EXPECT_EQ(after.st_ino == before.st_ino, c.in_place || refused) << what;

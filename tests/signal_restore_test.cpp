@@ -75,7 +75,7 @@ TEST(SignalRestore, DisarmingPutsBackTheHandlerThatWasThere) {
         std::signal(SIGTERM, note_signal);
         arm_signal_restore(SignalRestore{.output_fd = fd, .bytes = "restored"});
         disarm_signal_restore();
-        struct sigaction now {};
+        struct sigaction now = {};
         sigaction(SIGTERM, nullptr, &now);
         const std::string_view answer = now.sa_handler == note_signal ? "kept" : "lost";
         if (::write(fd, answer.data(), answer.size()) < 0) {

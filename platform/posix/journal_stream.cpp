@@ -28,7 +28,7 @@ bool is_journal_stream(const SystemCalls& calls, int fd, const char* named) {
     if (named == nullptr || !parse_stream_name(named, device, inode)) {
         return false;
     }
-    struct stat st {};
+    struct stat st = {};
     return calls.fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_dev) == device &&
            static_cast<std::uintmax_t>(st.st_ino) == inode;
 }

@@ -56,7 +56,7 @@ struct WalkedPath {
 
 // The kernel's fs.protected_symlinks rule, and root's wider one.
 bool may_follow(const SystemCalls& calls, const std::string& folder, const struct stat& link) {
-    struct stat status {};
+    struct stat status = {};
     if (calls.stat(folder.c_str(), &status) != 0) {
         return false;
     }
@@ -113,7 +113,7 @@ bool follow_links(const SystemCalls& calls, std::string& path, bool& exists, str
             continue;
         }
         const std::string candidate = walked.with(part);
-        struct stat entry {};
+        struct stat entry = {};
         if (calls.lstat(candidate.c_str(), &entry) != 0) {
             if (errno != ENOENT) {
                 error = errno;

@@ -30,7 +30,7 @@ class PosixLookup final : public DirectoryLookup {
 public:
     explicit PosixLookup(const SystemCalls& calls) : calls_(calls) {}
     bool has_entry(const std::string& path) override {
-        struct stat st {};
+        struct stat st = {};
         if (calls_.lstat(path.c_str(), &st) == 0) {
             return true;
         }
@@ -72,7 +72,7 @@ public:
     PosixInputFile(const SystemCalls& calls, FileDescriptor fd) : calls_(calls), fd_(std::move(fd)) {}
 
     bool size(std::uint64_t& bytes, int& error) override {
-        struct stat st {};
+        struct stat st = {};
         if (calls_.fstat(fd_.get(), &st) != 0) {
             error = errno;
             return false;
@@ -108,7 +108,7 @@ bool PosixFileSystem::exists(std::string_view name, int& error) {
     PosixLookup lookup(calls_);
     const std::string path =
         matching_ == NameMatching::Exact ? std::string(name) : resolve_name_ignoring_case(name, lookup);
-    struct stat st {};
+    struct stat st = {};
     if (calls_.lstat(path.c_str(), &st) == 0) {
         return true;
     }
@@ -124,7 +124,7 @@ std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, in
         error = errno;
         return nullptr;
     }
-    struct stat st {};
+    struct stat st = {};
     if (calls_.fstat(fd.get(), &st) != 0) {
         error = errno;
         return nullptr;
@@ -138,8 +138,8 @@ std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, in
 }
 
 bool PosixFileSystem::same_file(std::string_view a, std::string_view b) {
-    struct stat first {};
-    struct stat second {};
+    struct stat first = {};
+    struct stat second = {};
     if (a.empty() || b.empty() || calls_.stat(path_of(a).c_str(), &first) != 0 ||
         calls_.stat(path_of(b).c_str(), &second) != 0) {
         return false;

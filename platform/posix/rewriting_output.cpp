@@ -96,7 +96,7 @@ public:
         if (!fd_.is_open() && (!fits_limit(error) || !open_for_rewrite(calls_, path_, true, fd_, error))) {
             return false;
         }
-        struct stat status {};
+        struct stat status = {};
         if (calls_.fstat(fd_.get(), &status) != 0) {
             error = errno;
             return false;

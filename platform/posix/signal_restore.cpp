@@ -58,14 +58,14 @@ void restore_and_reraise(int signal_number) {
 }
 
 void install_handlers() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         if (g_installed[i]) {
             continue;
         }
-        struct sigaction previous {};
+        struct sigaction previous = {};
         sigaction(kEndingSignals[i], nullptr, &previous);
         if (previous.sa_handler == SIG_IGN) {
             continue;  // keep what nohup and friends asked for
