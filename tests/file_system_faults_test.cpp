@@ -61,6 +61,11 @@ struct Watch {
     int signal_in_link = 0;       // where set, raised once a link is made, before linkat returns
     int swept_at_lock = 0;        // where set, the nth flock first removes the name of a new named file
     std::string last_named;       // the last file opened with O_CREAT | O_EXCL
+    long users_blocks = -1;       // where set, the blocks statvfs leaves to users (f_bavail) alone
+    bool as_user = false;         // where set, the process is `euid` with `egid` and `groups`
+    uid_t euid = 0;
+    gid_t egid = 0;
+    std::vector<gid_t> groups;
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
@@ -156,6 +161,9 @@ SystemCalls watched_calls() {
         if (result == 0 && g_watch.free_blocks >= 0) {
             room->f_bavail = room->f_bfree = static_cast<fsblkcnt_t>(g_watch.free_blocks);
         }
+        if (result == 0 && g_watch.users_blocks >= 0) {
+            room->f_bavail = static_cast<fsblkcnt_t>(g_watch.users_blocks);
+        }
         if (result == 0 && g_watch.free_inodes >= 0) {
             room->f_files = 1000;
             room->f_favail = room->f_ffree = static_cast<fsfilcnt_t>(g_watch.free_inodes);
@@ -174,6 +182,16 @@ SystemCalls watched_calls() {
         return g_watch.umask >= 0 ? static_cast<mode_t>(g_watch.umask) : old;
     };
     calls.getpid = [] { return g_watch.pid != 0 ? g_watch.pid : ::getpid(); };
+    calls.geteuid = [] { return g_watch.as_user ? g_watch.euid : ::geteuid(); };
+    calls.getegid = [] { return g_watch.as_user ? g_watch.egid : ::getegid(); };
+    calls.getgroups = [](int size, gid_t* groups) {
+        if (!g_watch.as_user) {
+            return ::getgroups(size, groups);
+        }
+        const int count = static_cast<int>(std::min<std::size_t>(g_watch.groups.size(), static_cast<std::size_t>(size)));
+        std::copy_n(g_watch.groups.begin(), count, groups);
+        return count;
+    };
     calls.kill = [](pid_t pid, int signal) {
         if (g_watch.pid == 0) {
             return ::kill(pid, signal);
@@ -271,6 +289,80 @@ TEST(FileSystemFaults, ThePlanNeedsTheRoomTheWriteNeeds) {
         const OutputPlan plan = files.plan_output(dir.file("plume.ans"), c.size);
         EXPECT_EQ(plan.way, c.way) << c.name;
         EXPECT_EQ(plan.error, c.way == OutputWay::None ? ENOSPC : 0) << c.name;
+    }
+}
+
+// Root may use the blocks a file system keeps back from users; a user may
+// not: the plan asks f_bavail for a user and f_bfree for root.
+TEST(FileSystemFaults, RootsReserveIsRootsAlone) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a display of another user needs root to make";
+    }
+    constexpr uid_t kUser = 1000;
+    for (const bool root : {true, false}) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), kUser, kUser), 0);
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(Watch{.free_blocks = 100, .users_blocks = 0, .as_user = !root, .euid = kUser, .egid = kUser});
+        const OutputPlan plan = files.plan_output(dir.file("plume.ans"), 1000);
+        EXPECT_EQ(plan.way, root ? OutputWay::Replace : OutputWay::None) << root;
+        EXPECT_EQ(plan.error, root ? 0 : ENOSPC) << root;
+    }
+}
+
+// The group that reads a display where others may not is kept by a new
+// file wherever the run's user can give it: root gives any, a user its own
+// group, one it belongs to besides, and a setgid folder's; else the file is
+// rewritten in place. The process's user and groups through the seam.
+TEST(FileSystemFaults, TheGroupRuleKnowsWhichGroupsAUserCanGive) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user and group needs root to make";
+    }
+    constexpr uid_t kUser = 1000;
+    constexpr gid_t kReaders = 100;
+    constexpr gid_t kOwn = 1000;
+    struct Case {
+        const char* name;
+        bool root;
+        gid_t egid;
+        std::vector<gid_t> groups;
+        bool setgid_folder;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"root gives any group", true, kOwn, {}, false, true},
+        {"the user's own group", false, kReaders, {}, false, true},
+        {"a group the user belongs to besides", false, kOwn, {kOwn, kReaders}, false, true},
+        {"a setgid folder's group", false, kOwn, {kOwn}, true, true},
+        {"a group the user cannot give", false, kOwn, {kOwn}, false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        ASSERT_EQ(::chown(dir.path().c_str(), kUser, kReaders), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.setgid_folder ? 02775 : 0775), 0);
+        write_file_bytes(dir.file("plume.ans"), "old");
+        ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), kUser, kReaders), 0);
+        ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0640), 0);
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(Watch{.as_user = !c.root, .euid = kUser, .egid = c.egid, .groups = c.groups});
+        const OutputPlan plan = files.plan_output(dir.file("plume.ans"), 3);
+        EXPECT_EQ(plan.way, c.replaced ? OutputWay::Replace : OutputWay::RewriteInPlace) << c.name;
+        EXPECT_EQ(plan.reason.rfind("keeps its group ", 0) == 0, !c.replaced) << c.name << ": " << plan.reason;
+    }
+}
+
+// A lookup through a component that is a regular file finds nothing: it
+// is an absence (ENOTDIR), not a failure to look.
+TEST(FileSystemFaults, AFileOnTheWayIsAnAbsence) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("file"), "a file, not a folder");
+    for (const NameMatching matching : {NameMatching::Exact, NameMatching::IgnoringCase}) {
+        PosixFileSystem files(matching, kWatched);
+        watch();
+        int error = -1;
+        EXPECT_FALSE(files.exists(dir.file("file/plume.cfg"), error));
+        EXPECT_EQ(error, 0) << (matching == NameMatching::Exact ? "exact" : "ignoring case");
     }
 }
 
