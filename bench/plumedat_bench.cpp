@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
          .argv = {binary, "build", "--cp437", "nul.txt", "nul.dat"},
          .dir = dir,
          .exit_status = 65},
-        {.label = "one line of 63 MiB of \"a\"", .argv = {binary, "build", "a.txt", "a.dat"}, .dir = dir, .exit_status = 65},
+        {.label = "one line of 63 MiB of \"a\"",
+         .argv = {binary, "build", "a.txt", "a.dat"},
+         .dir = dir,
+         .exit_status = 65},
     };
     // Beside strfile, which indexes a fortune file in one pass (Debian's
     // fortune-mod): the same fortunes of 1 MiB, and of 10 MiB with a limit.
@@ -95,9 +98,10 @@ int main(int argc, char** argv) {
         candidates.push_back({.label = "strfile, 10 MiB of fortunes",
                               .argv = {kStrfile, "-s", "fortunes-10", "fortunes-10.idx"},
                               .dir = shm});
-        candidates.push_back({.label = "plumedat --fortune --limit, 10 MiB",
-                              .argv = {binary, "build", "--fortune", "--limit", "32768", "fortunes-10", "fortunes-10.dat"},
-                              .dir = shm});
+        candidates.push_back(
+            {.label = "plumedat --fortune --limit, 10 MiB",
+             .argv = {binary, "build", "--fortune", "--limit", "32768", "fortunes-10", "fortunes-10.dat"},
+             .dir = shm});
     }
     bench::run_rounds(candidates, runs);
     std::printf("plumedat build, median of %d runs:\n", runs);

@@ -22,7 +22,7 @@ namespace {
 struct Check {
     GeneratorPlatform& p;
     std::string report;
-    int exit_code = EX_OK;  // the first failure a run would meet
+    int exit_code = EX_OK;     // the first failure a run would meet
     bool cannot_tell = false;  // a display whose room no look can tell
 };
 

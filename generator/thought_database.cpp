@@ -54,8 +54,8 @@ bool longest_thought(ThoughtDatabase& database, std::uint64_t count, ThoughtReco
             return false;
         }
         for (std::size_t at = 0; at + kThoughtRecordSize <= got; at += kThoughtRecordSize) {
-            const auto length =
-                static_cast<std::uint8_t>(std::min<std::size_t>(static_cast<std::uint8_t>(block[at]), kMaxThoughtLength));
+            const auto length = static_cast<std::uint8_t>(
+                std::min<std::size_t>(static_cast<std::uint8_t>(block[at]), kMaxThoughtLength));
             if (!found || length > longest.length) {
                 longest.length = length;
                 std::memcpy(longest.characters, block.data() + at + 1, ThoughtRecord::capacity);

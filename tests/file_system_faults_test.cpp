@@ -188,7 +188,8 @@ SystemCalls watched_calls() {
         if (!g_watch.as_user) {
             return ::getgroups(size, groups);
         }
-        const int count = static_cast<int>(std::min<std::size_t>(g_watch.groups.size(), static_cast<std::size_t>(size)));
+        const int count =
+            static_cast<int>(std::min<std::size_t>(g_watch.groups.size(), static_cast<std::size_t>(size)));
         std::copy_n(g_watch.groups.begin(), count, groups);
         return count;
     };
@@ -627,8 +628,7 @@ TEST(FileSystemFaults, InAStickyFolderAnotherUsersDisplayIsRewrittenInPlace) {
         GTEST_SKIP() << "a file of another user needs root to make";
     }
     for (const uid_t folder_owner : {uid_t{0}, kNobody}) {
-        const std::string reason =
-            folder_owner == kNobody ? "keeps its owner root" : "its folder allows no new file";
+        const std::string reason = folder_owner == kNobody ? "keeps its owner root" : "its folder allows no new file";
         ScratchDir dir;
         ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
         ASSERT_EQ(::chown(dir.path().c_str(), folder_owner, folder_owner), 0);

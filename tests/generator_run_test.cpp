@@ -241,7 +241,8 @@ TEST(GeneratorRun, BothNamesOneFileMakeTheAnsiDisplayAndSaySo) {
         EXPECT_EQ(h.files.entries().size(), 3u) << c.ascii;  // PLUME.CFG, PLUME.DAT and the one display
         EXPECT_NE(h.files.find(c.ansi)->bytes.find("\x1B["), std::string::npos) << c.ascii;
         EXPECT_EQ(row_text(h.screen, 18, 6, 40 + static_cast<int>(std::string_view(c.ascii).size())),
-                  "Plumewhistler was unable to create " + std::string(c.ascii)) << c.ascii;
+                  "Plumewhistler was unable to create " + std::string(c.ascii))
+            << c.ascii;
         EXPECT_EQ(h.standard_error.bytes(),
                   "plume: cannot create /bbs/" + std::string(c.ansi) + ": it is the ANSI display file too\n")
             << c.ascii;
@@ -695,7 +696,8 @@ TEST(GeneratorRun, CheckAsksForTheRoomOfTheLargestDisplay) {
     // a run writes at most, to the byte.
     ThoughtRecord longer;
     longer.assign("a bit longer");
-    const std::size_t short_white = ansi_display_bytes(BbsType::None, ColorLayout::White, longer, kProductVersion).size();
+    const std::size_t short_white =
+        ansi_display_bytes(BbsType::None, ColorLayout::White, longer, kProductVersion).size();
     for (const std::size_t limit : {short_white, short_white - 1}) {
         Harness h;
         h.install({"a.ans", "a.asc", "", "1"}, {"short", "a bit longer", "mid"});

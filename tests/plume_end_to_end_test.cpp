@@ -155,7 +155,7 @@ TEST(PlumeEndToEnd, CheckSeesAFullFileSystem) {
     struct Case {
         const char* name;
         const char* mount_options;
-        const char* fill;  // what takes the room, in the mounted folder
+        const char* fill;     // what takes the room, in the mounted folder
         const char* display;  // the one that --check and the run cannot write
     };
     const Case cases[] = {
@@ -221,8 +221,8 @@ TEST(PlumeEndToEnd, CheckCannotTellADevicesRoom) {
 TEST(PlumeEndToEnd, ClosedStandardDescriptorsTakeNoFile) {
     const auto run_with = [](const ScratchDir& dir, const std::string& redirections) {
         install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
-        const std::string command = "cd '" + dir.path() + "' && setsid sh -c 'exec " + std::string(PLUME_BINARY) +
-                                    " " + redirections + "' < /dev/null > /dev/null 2>&1";
+        const std::string command = "cd '" + dir.path() + "' && setsid sh -c 'exec " + std::string(PLUME_BINARY) + " " +
+                                    redirections + "' < /dev/null > /dev/null 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };

@@ -97,23 +97,43 @@ TEST(ThoughtSource, TheEdgesOfASource) {
         const char* name;
         std::string source;
         SourceFormat format;
-        std::vector<std::string> thoughts;
         int skipped;
+        std::vector<std::string> thoughts;
         std::vector<std::string> problems;  // their messages, in order
     };
     const Case cases[] = {
-        {"the last line without a line end", "one\ntwo", SourceFormat::Utf8, {"one", "two"}, 0, {}},
-        {"a fortune entry after an over-long one", std::string(300, 'x') + "\n%\nshort\n", SourceFormat::Fortune,
-         {"short"}, 1, {}},
-        {"code page 437 that starts with the bytes of a UTF-8 mark", "\xEF\xBB\xBFx\n", SourceFormat::Cp437,
-         {"\xEF\xBB\xBFx"}, 0, {}},
-        {"a fortune entry of 70 three-byte characters", box70 + "\n", SourceFormat::Fortune,
-         {std::string(70, '\xCD')}, 0, {}},
-        {"a fortune entry of 71", box70 + "\xE2\x95\x90\n%\nok\n", SourceFormat::Fortune, {"ok"}, 1, {}},
-        {"a line of 1 MiB without a line end", std::string(1 << 20, 'a'), SourceFormat::Utf8, {std::string(284, 'a')},
-         0, {"a line of 1048576 bytes, over 70 characters (only its first 284 bytes were read)"}},
-        {"a fortune line of 1 MiB, then an entry", std::string(1 << 20, 'a') + "\n%\nok\n", SourceFormat::Fortune,
-         {"ok"}, 1, {}},
+        {"the last line without a line end", "one\ntwo", SourceFormat::Utf8, 0, {"one", "two"}, {}},
+        {"a fortune entry after an over-long one",
+         std::string(300, 'x') + "\n%\nshort\n",
+         SourceFormat::Fortune,
+         1,
+         {"short"},
+         {}},
+        {"code page 437 that starts with the bytes of a UTF-8 mark",
+         "\xEF\xBB\xBFx\n",
+         SourceFormat::Cp437,
+         0,
+         {"\xEF\xBB\xBFx"},
+         {}},
+        {"a fortune entry of 70 three-byte characters",
+         box70 + "\n",
+         SourceFormat::Fortune,
+         0,
+         {std::string(70, '\xCD')},
+         {}},
+        {"a fortune entry of 71", box70 + "\xE2\x95\x90\n%\nok\n", SourceFormat::Fortune, 1, {"ok"}, {}},
+        {"a line of 1 MiB without a line end",
+         std::string(1 << 20, 'a'),
+         SourceFormat::Utf8,
+         0,
+         {std::string(284, 'a')},
+         {"a line of 1048576 bytes, over 70 characters (only its first 284 bytes were read)"}},
+        {"a fortune line of 1 MiB, then an entry",
+         std::string(1 << 20, 'a') + "\n%\nok\n",
+         SourceFormat::Fortune,
+         1,
+         {"ok"},
+         {}},
     };
     for (const Case& c : cases) {
         const ParsedSource parsed = parse_thought_source(c.source, c.format);
@@ -138,8 +158,8 @@ TEST(ThoughtSource, ALongLineOfBadBytesBuildsNothingMore) {
     EXPECT_EQ(parsed.problems.back().message,
               "a line of 16777216 bytes, over 70 characters (only its first 284 bytes were read)");
     // Many such lines: the first 1,000 problems told, the rest counted.
-    const ParsedSource many = parse_thought_source(std::string(300, '\x01') + "\n" + std::string(300, '\x01') +
-                                                       "\n" + std::string(300, '\x01') + "\n" + std::string(300, '\x01'),
+    const ParsedSource many = parse_thought_source(std::string(300, '\x01') + "\n" + std::string(300, '\x01') + "\n" +
+                                                       std::string(300, '\x01') + "\n" + std::string(300, '\x01'),
                                                    SourceFormat::Cp437);
     EXPECT_EQ(many.problems.size(), kMaxProblemsTold);
     EXPECT_EQ(many.more_problems, 4 * 285 - 1000);
@@ -454,7 +474,7 @@ TEST(PlumedatProgram, ABuildOfOneEndlessLineStaysSmall) {
     ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
     EXPECT_EQ(WEXITSTATUS(status), 65);
     // A small build runs in a few MiB, under the sanitizers in some tens.
-    constexpr long kMostKib = 160 * 1024;
+    constexpr long kMostKib = 160L * 1024;
     EXPECT_LT(usage.ru_maxrss, kMostKib);
     EXPECT_FALSE(std::filesystem::exists(dir.file("PLUME.DAT")));
 }

@@ -94,7 +94,8 @@ SystemCalls recorded_calls() {
     calls.ftruncate = [](int fd, off_t size) {
         const int result = ::ftruncate(fd, size);
         if (result == 0) {
-            g_steps.push_back({.kind = Step::Cut, .inode = inode_of_fd(fd), .offset = static_cast<std::uint64_t>(size)});
+            g_steps.push_back(
+                {.kind = Step::Cut, .inode = inode_of_fd(fd), .offset = static_cast<std::uint64_t>(size)});
         }
         return result;
     };
@@ -103,8 +104,8 @@ SystemCalls recorded_calls() {
         ::fstat(fd, &status);
         const int result = ::fsync(fd);
         if (result == 0) {
-            g_steps.push_back({.kind = S_ISDIR(status.st_mode) ? Step::SyncFolder : Step::SyncFile,
-                               .inode = status.st_ino});
+            g_steps.push_back(
+                {.kind = S_ISDIR(status.st_mode) ? Step::SyncFolder : Step::SyncFile, .inode = status.st_ino});
         }
         return result;
     };
@@ -191,7 +192,7 @@ struct Disk {
 struct Way {
     const char* name;
     const char* old_bytes;  // nullptr: no file yet
-    const char* fail;       // the call that turns the way: "" none, "unnamed" O_TMPFILE refused, "new file" none allowed
+    const char* fail;  // the call that turns the way: "" none, "unnamed" O_TMPFILE refused, "new file" none allowed
 };
 
 // Refuses what the way needs refused: O_TMPFILE (the named fallback), or
@@ -296,9 +297,9 @@ TEST(PowerLoss, OneSyncOfEachFolderAfterAllItsNames) {
         auto file = files.create_output(dir.file(name), error);
         ASSERT_TRUE(file && file->write("new", error) && file->commit(error)) << name;
     }
-    EXPECT_EQ(std::count_if(g_steps.begin(), g_steps.end(),
-                            [](const Step& step) { return step.kind == Step::SyncFolder; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(g_steps.begin(), g_steps.end(), [](const Step& step) { return step.kind == Step::SyncFolder; }),
+        0);
     ASSERT_TRUE(files.sync_folders(error));
     std::vector<Step::Kind> tail;
     for (auto step = g_steps.rbegin(); step != g_steps.rend() && step->kind == Step::SyncFolder; ++step) {
@@ -306,9 +307,9 @@ TEST(PowerLoss, OneSyncOfEachFolderAfterAllItsNames) {
     }
     EXPECT_EQ(tail.size(), 2u);
     ASSERT_TRUE(files.sync_folders(error));  // nothing new: nothing synced
-    EXPECT_EQ(std::count_if(g_steps.begin(), g_steps.end(),
-                            [](const Step& step) { return step.kind == Step::SyncFolder; }),
-              2);
+    EXPECT_EQ(
+        std::count_if(g_steps.begin(), g_steps.end(), [](const Step& step) { return step.kind == Step::SyncFolder; }),
+        2);
 }
 
 // A folder sync that the disk does not confirm is told.

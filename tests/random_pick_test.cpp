@@ -48,8 +48,11 @@ TEST(RandomGenerator, ATimerAtAFixedInstantPicksAnewEachDayAndHour) {
         std::set<std::uint64_t> picked;
         for (int run = 0; run < runs; ++run) {
             const int hours = run * hours_apart;
-            MemoryClock clock(LocalTime{
-                .hours = hours % 24, .minutes = 0, .seconds = 0, .hundredths = 0, .days = kFirstDayOf2027 + hours / 24});
+            MemoryClock clock(LocalTime{.hours = hours % 24,
+                                        .minutes = 0,
+                                        .seconds = 0,
+                                        .hundredths = 0,
+                                        .days = kFirstDayOf2027 + hours / 24});
             RandomGenerator random;
             seed_random_from_clock(random, clock);
             picked.insert(random_below(random, kThoughts));

@@ -4,10 +4,10 @@
 // read the file. Each case is planted by a second user, as such a user
 // would, and run as root and as a sysop without root.
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -99,8 +99,7 @@ TEST(SharedFolder, APlantedSymbolicLinkIsNeverFollowed) {
          false},
         {"dangling", "shared", kSecondUser, 0, "plume.ans", "{dangling}", "plume.ans", false},
         {"in the middle", "shared", kSecondUser, 0, "node", "{elsewhere}", "node/plume.ans", false},
-        {"the running user's own", "shared", kNobody, kNobody, "plume.ans", "{elsewhere}/plume.ans", "plume.ans",
-         true},
+        {"the running user's own", "shared", kNobody, kNobody, "plume.ans", "{elsewhere}/plume.ans", "plume.ans", true},
         {"root's own, for root", "shared", 0, 0, "plume.ans", "{elsewhere}/plume.ans", "plume.ans", true},
         {"in a group's folder, as root", "group", kSecondUser, 0, "plume.ans", "{victim}", "plume.ans", false},
         {"the folder owner's, as root", "group", kNobody, 0, "plume.ans", "{elsewhere}/plume.ans", "plume.ans", true},
@@ -221,8 +220,7 @@ std::string access_acl(uid_t reader) {
     };
     constexpr std::uint32_t kVersion = 2;
     constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-    const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, reader}, {0x04, 4, kNoId}, {0x10, 4, kNoId},
-                             {0x20, 0, kNoId}};
+    const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 4, reader}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}};
     std::string bytes(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
     bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
     return bytes;
@@ -327,7 +325,6 @@ TEST(SharedFolder, TheCheckSeesWhatTheRunWillMeet) {
     ASSERT_EQ(::chown(write_only.c_str(), 0, kNobody), 0);
     ASSERT_EQ(::chmod(write_only.c_str(), 0620), 0);
     const int check = in_child_as(kNobody, [&] {
-        ::setgid(kNobody);
         PosixFileSystem as_user(NameMatching::Exact);
         const OutputPlan plan = as_user.plan_output(write_only, 3);
         int ignored = 0;

@@ -179,8 +179,9 @@ TEST(TerminalPainter, TheConsoleShowsTheModelAfterEveryUpdate) {
                     const Cell seen{shown.cells[i].character,
                                     static_cast<std::uint8_t>(blank ? shown.cells[i].attribute & kShownOnABlank
                                                                     : shown.cells[i].attribute)};
-                    const Cell wanted{model[i].character, static_cast<std::uint8_t>(blank ? model[i].attribute & kShownOnABlank
-                                                                                          : model[i].attribute)};
+                    const Cell wanted{
+                        model[i].character,
+                        static_cast<std::uint8_t>(blank ? model[i].attribute & kShownOnABlank : model[i].attribute)};
                     ASSERT_EQ(seen, wanted)
                         << console.name << ", " << (support.depth == ColorDepth::Eight ? 8 : 16) << " colours, update "
                         << update << ", column " << i % 80 + 1 << ", row " << i / 80 + 1;
@@ -480,9 +481,8 @@ std::string unescaped(std::string_view text) {
                 --i;
                 out += static_cast<char>(value == 0 ? 0x80 : value);
             } else {
-                const std::map<char, char> named = {{'E', '\x1B'}, {'e', '\x1B'}, {'n', '\n'}, {'l', '\n'},
-                                                    {'r', '\r'},   {'t', '\t'},   {'b', '\b'}, {'f', '\f'},
-                                                    {'s', ' '}};
+                const std::map<char, char> named = {{'E', '\x1B'}, {'e', '\x1B'}, {'n', '\n'}, {'l', '\n'}, {'r', '\r'},
+                                                    {'t', '\t'},   {'b', '\b'},   {'f', '\f'}, {'s', ' '}};
                 const auto found = named.find(next);
                 out += found != named.end() ? found->second : next;
             }
@@ -512,7 +512,8 @@ Listing infocmp_listing(const std::string& name) {
         if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
             listing.strings[std::string(text.substr(0, equals))] = unescaped(text.substr(equals + 1));
         } else if (const std::size_t hash = text.find('#'); hash != std::string_view::npos) {
-            listing.numbers[std::string(text.substr(0, hash))] = std::stoi(std::string(text.substr(hash + 1)), nullptr, 0);
+            listing.numbers[std::string(text.substr(0, hash))] =
+                std::stoi(std::string(text.substr(hash + 1)), nullptr, 0);
         } else {
             listing.flags.emplace(text);
         }

@@ -7,9 +7,9 @@ namespace plume {
 
 class MemoryClock final : public Clock {
 public:
-    explicit MemoryClock(LocalTime now = {}) : now_(now) {}
+    explicit MemoryClock(const LocalTime& now = {}) : now_(now) {}
     LocalTime local_time() override { return now_; }
-    void set(LocalTime now) { now_ = now; }
+    void set(const LocalTime& now) { now_ = now; }
 
 private:
     LocalTime now_;

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/buffered_output.h"
 #include "platform/file_system.h"
+#include "platform/posix/buffered_output.h"
 #include "platform/posix/file_io.h"
 
 namespace plume {

@@ -219,10 +219,11 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     if (target.exists && !S_ISREG(target.status.st_mode)) {
         // Opened as a run opens it, without waiting: a FIFO with no reader
         // and a socket refuse (ENXIO), and so would the run.
-        const FileDescriptor fd(calls_, S_ISSOCK(target.status.st_mode)
-                                            ? (errno = ENXIO, -1)
-                                            : calls_.open(target.path.c_str(),
-                                                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
+        const FileDescriptor fd(
+            calls_,
+            S_ISSOCK(target.status.st_mode)
+                ? (errno = ENXIO, -1)
+                : calls_.open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
         if (!fd.is_open()) {
             return {.way = OutputWay::None, .error = errno};
         }
@@ -230,8 +231,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         constexpr unsigned kNullDevice = 3;
         const bool null_device = S_ISCHR(target.status.st_mode) && major(target.status.st_rdev) == kMemoryDevices &&
                                  minor(target.status.st_rdev) == kNullDevice;
-        return {.way = OutputWay::WriteToDevice,
-                .room_unknown = !null_device && !S_ISFIFO(target.status.st_mode)};
+        return {.way = OutputWay::WriteToDevice, .room_unknown = !null_device && !S_ISFIFO(target.status.st_mode)};
     }
     if (beyond_file_size_limit(calls_, size)) {
         return {.way = OutputWay::None, .error = EFBIG};
@@ -240,8 +240,9 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
     if (way.way == OutputWay::Replace) {
         if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
             // A replacement holds the whole new file beside the old one.
-            return has_room(calls_, target.path, size, true, held_) ? way
-                                                                    : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
+            return has_room(calls_, target.path, size, true, held_)
+                       ? way
+                       : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
         }
         // As create_output does: a folder that allows no new file leaves
         // the target itself, where there is one.
@@ -252,8 +253,7 @@ OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t siz
         way = in_place_or_refused(ways_, kNoNewFileReason);
     }
     // A rewrite reads the bytes it overwrites, to put them back on a failure.
-    if (way.way == OutputWay::RewriteInPlace && target.exists &&
-        calls_.access(target.path.c_str(), R_OK | W_OK) != 0) {
+    if (way.way == OutputWay::RewriteInPlace && target.exists && calls_.access(target.path.c_str(), R_OK | W_OK) != 0) {
         return {.way = OutputWay::None, .error = errno};
     }
     // A rewrite needs room only for what the new content adds.

@@ -47,8 +47,8 @@ private:
     NameMatching matching_;
     const SystemCalls& calls_;
     WriteWays ways_;
-    FolderSyncs syncs_;            // what committed outputs left to sync
-    std::vector<HeldRoom> held_;   // the room that plans so far hold, by file system
+    FolderSyncs syncs_;           // what committed outputs left to sync
+    std::vector<HeldRoom> held_;  // the room that plans so far hold, by file system
 };
 
 }  // namespace plume

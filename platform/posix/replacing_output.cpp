@@ -147,7 +147,7 @@ public:
             return false;
         }
         committed_ = true;
-        release_temporary_file();  // the name is the target's now
+        release_temporary_file();           // the name is the target's now
         syncs_.add(directory_of(target_));  // the rename is on the disk only with its folder
         return true;
     }

@@ -345,8 +345,8 @@ void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size,
             const PaintedGlyph& glyph = glyphs[index];
             if (full_width && can_erase(terminfo.erase_row, glyph) &&
                 repeats_until(glyphs, index, cell_at(1, row + 1))) {
-                const bool to_bottom = full_screen && can_erase(terminfo.erase_below, glyph) &&
-                                       repeats_until(glyphs, index, kScreenCells);
+                const bool to_bottom =
+                    full_screen && can_erase(terminfo.erase_below, glyph) && repeats_until(glyphs, index, kScreenCells);
                 move_pen(out, terminfo, pen, column, row);
                 set_look(out, terminfo, pen, glyph.look, false);
                 out += to_bottom ? terminfo.erase_below : terminfo.erase_row;

@@ -19,7 +19,7 @@ std::string make_database_image(const std::vector<std::string>& thoughts);
 struct DatabaseReport {
     std::uint64_t records = 0;
     std::uint64_t trailing_bytes = 0;
-    std::uint64_t defects = 0;  // none for a sound database
+    std::uint64_t defects = 0;      // none for a sound database
     std::uint64_t full_length = 0;  // thoughts of 70 characters, of which the ANSI display shows 69
 };
 

@@ -160,9 +160,9 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
             " (" + counted(static_cast<std::size_t>(parsed.left_out), "thought", "thoughts") + " left out by --limit)";
     }
     tell(io, "plumedat: " + summary + "\n");
-    const auto full_length = static_cast<std::uint64_t>(std::count_if(
-        parsed.thoughts.begin(), parsed.thoughts.end(),
-        [](const std::string& thought) { return thought.size() == kMaxThoughtLength; }));
+    const auto full_length = static_cast<std::uint64_t>(
+        std::count_if(parsed.thoughts.begin(), parsed.thoughts.end(),
+                      [](const std::string& thought) { return thought.size() == kMaxThoughtLength; }));
     if (const std::string note = full_length_note(full_length); !note.empty()) {
         tell(io, "plumedat: " + note + "\n");
     }

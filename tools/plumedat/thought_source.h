@@ -59,9 +59,9 @@ private:
 
     SourceFormat format_;
     std::optional<std::size_t> limit_;
-    std::string line_;             // the line so far, as far as it is kept
-    std::size_t line_bytes_ = 0;   // its length, kept or not
-    bool ended_ = false;  // byte 26 came: the rest is no text
+    std::string line_;            // the line so far, as far as it is kept
+    std::size_t line_bytes_ = 0;  // its length, kept or not
+    bool ended_ = false;          // byte 26 came: the rest is no text
     int line_number_ = 0;
     std::size_t sound_ = 0;  // sound thoughts found, kept or not
     std::string entry_;      // a fortune entry so far, joined
