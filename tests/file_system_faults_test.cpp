@@ -27,6 +27,9 @@
 namespace plume {
 namespace {
 
+using test::set_attributes;
+using test::write_whole;
+
 using test::in_child;
 using test::list_dir;
 using test::read_file_bytes;
@@ -215,11 +218,6 @@ const SystemCalls kWatched = watched_calls();
 
 void watch(Watch watch = {}) {
     g_watch = std::move(watch);
-}
-
-bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
-    auto file = files.create_output(name, error);
-    return file && file->write(bytes, error) && file->commit(error);
 }
 
 std::size_t position_in_log(const std::string& call) {

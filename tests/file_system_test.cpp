@@ -25,15 +25,13 @@
 namespace plume {
 namespace {
 
+using test::set_attributes;
+using test::write_whole;
+
 using test::list_dir;
 using test::read_file_bytes;
 using test::ScratchDir;
 using test::write_file_bytes;
-
-bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
-    auto file = files.create_output(name, error);
-    return file && file->write(bytes, error) && file->commit(error);
-}
 
 TEST(NameResolution, ExactWinsThenCaseInsensitivePerComponent) {
     MemoryFileSystem files;
@@ -419,16 +417,6 @@ TEST(PosixFileSystem, AReplacementRemovesExactlyWhatRunsLeft) {
     EXPECT_EQ(list_dir(dir.path()), kept);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
     EXPECT_EQ(read_file_bytes(dir.file("elsewhere")), "another file");
-}
-
-// chattr's attributes, on the scratch folder's file system.
-bool set_attributes(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return set;
 }
 
 // An append-only folder refuses every rename and every removal: a display

@@ -27,17 +27,15 @@
 namespace plume {
 namespace {
 
+using test::set_attributes;
+using test::write_whole;
+
 using test::in_child_as;
 using test::kNobody;
 using test::kSecondUser;
 using test::read_file_bytes;
 using test::ScratchDir;
 using test::write_file_bytes;
-
-bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
-    auto file = files.create_output(name, error);
-    return file && file->write(bytes, error) && file->commit(error);
-}
 
 // What a run as `user` did with `display`: 0 written, else the error.
 int run_as(uid_t user, const std::string& display, WriteWays ways = WriteWays::WholeOrInPlace) {
@@ -284,16 +282,6 @@ TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
             EXPECT_EQ(after.st_mode & 07777, 0640U) << what;
         }
     }
-}
-
-// chattr's attributes.
-bool set_attributes(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return set;
 }
 
 // --check asks what the run will meet: an append-only display refuses

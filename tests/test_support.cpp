@@ -1,6 +1,9 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +118,20 @@ ScratchDir::~ScratchDir() {
     // Give back write permission that a test may have taken away.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error) {
+    auto file = files.create_output(name, error);
+    return file && file->write(bytes, error) && file->commit(error);
+}
+
+bool set_attributes(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return set;
 }
 
 std::string read_file_bytes(const std::string& path) {

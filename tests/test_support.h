@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/text_screen.h"
 
 namespace plume::test {
@@ -62,6 +63,12 @@ private:
 };
 
 std::string read_file_bytes(const std::string& path);
+// An output written whole and committed; false with `error` at the step
+// that failed.
+bool write_whole(FileSystem& files, const std::string& name, std::string_view bytes, int& error);
+// chattr's attributes of a file or folder, on its file system; false where
+// they cannot be set (no root, or a file system that keeps none).
+bool set_attributes(const std::string& path, int flags);
 void write_file_bytes(const std::string& path, std::string_view bytes);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& path);
