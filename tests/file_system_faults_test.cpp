@@ -27,7 +27,6 @@
 namespace plume {
 namespace {
 
-using test::set_attributes;
 using test::write_whole;
 
 using test::in_child;
@@ -323,18 +322,18 @@ TEST(FileSystemFaults, TheGroupRuleKnowsWhichGroupsAUserCanGive) {
     constexpr gid_t kOwn = 1000;
     struct Case {
         const char* name;
-        bool root;
-        gid_t egid;
         std::vector<gid_t> groups;
+        gid_t egid;
+        bool root;
         bool setgid_folder;
         bool replaced;
     };
     const Case cases[] = {
-        {"root gives any group", true, kOwn, {}, false, true},
-        {"the user's own group", false, kReaders, {}, false, true},
-        {"a group the user belongs to besides", false, kOwn, {kOwn, kReaders}, false, true},
-        {"a setgid folder's group", false, kOwn, {kOwn}, true, true},
-        {"a group the user cannot give", false, kOwn, {kOwn}, false, false},
+        {"root gives any group", {}, kOwn, true, false, true},
+        {"the user's own group", {}, kReaders, false, false, true},
+        {"a group the user belongs to besides", {kOwn, kReaders}, kOwn, false, false, true},
+        {"a setgid folder's group", {kOwn}, kOwn, false, true, true},
+        {"a group the user cannot give", {kOwn}, kOwn, false, false, false},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

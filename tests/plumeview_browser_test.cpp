@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -47,7 +50,17 @@ constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
 constexpr int kPhoneWidth = 390;
 constexpr int kPhoneHeight = 844;
-constexpr int kPhoneBodyPadding = 8;  // the page's padding on a small screen
+constexpr int kPhoneBodyPadding = 8;           // the page's padding on a small screen
+constexpr int kSmallScreenWidth = 600;         // where that padding starts
+constexpr int kFullBlockWidth = 832;           // the block at its full size, padding and all
+constexpr int kMinimumFontSize = 16;           // a visitor's with poor sight
+constexpr Rgb kWordsColour{0xCC, 0xCC, 0xCC};  // of the words below the grid
+constexpr const char* kBootstrap = "/usr/share/javascript/bootstrap5/css/bootstrap.min.css";
+// The picture's own units: a cell is 8 wide and a row 16 high.
+constexpr int kPageCellUnits = 8;
+constexpr int kPageRowUnits = 16;
+constexpr std::uint8_t kFirstShapeByte = 0xB3;  // lines and blocks are drawn as shapes
+constexpr std::uint8_t kLastShapeByte = 0xDF;
 constexpr std::size_t kMostPageBytes = std::size_t{24} * 1024;
 // The PNG's cells: the PC's 8x16.
 constexpr int kPngCellWidth = 8;
@@ -94,10 +107,13 @@ public:
                                                       "</cachedir></fontconfig>\n");
     }
     std::string environment() const { return "FONTCONFIG_FILE=" + dir_.file("fonts.conf") + " "; }
-    // Firefox's own profile, apart from the user's.
-    std::string profile() const {
-        std::string path = dir_.file("profile");
+    // Firefox's own profile, apart from the user's, with the smallest font
+    // size the visitor allows (0: none).
+    std::string profile(int minimum_font) const {
+        std::string path = dir_.file("profile-" + std::to_string(minimum_font));
         std::filesystem::create_directories(path);
+        write_file_bytes(path + "/user.js",
+                         "user_pref(\"font.minimum-size.x-western\", " + std::to_string(minimum_font) + ");\n");
         return path;
     }
 
@@ -114,13 +130,34 @@ bool is_firefox() {
     return chosen != nullptr && std::string_view(chosen) == "firefox";
 }
 
-std::string browser(const NoMonospaceFonts& fonts, double scale, const std::string& arguments) {
-    return fonts.environment() + kBrowser +
-           " --no-sandbox --hide-scrollbars --force-device-scale-factor=" + std::to_string(scale) + " " + arguments;
+// How a visitor sees the page: the device's scale, the window's size in
+// CSS pixels, and the smallest font size the visitor allows (0: none).
+struct View {
+    double scale = 1;
+    int width = kWindowWidth;
+    int height = kWindowHeight;
+    int minimum_font = 0;
+};
+
+std::string view_name(const View& view) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%d px at scale %.2f%s", view.width, view.scale,
+                  view.minimum_font > 0 ? (", fonts of at least " + std::to_string(view.minimum_font)).c_str() : "");
+    return name;
 }
 
-std::string firefox(const NoMonospaceFonts& fonts, const std::string& arguments) {
-    const std::string profile = fonts.profile();
+std::string browser(const NoMonospaceFonts& fonts, const View& view, const std::string& arguments) {
+    const std::string smallest = std::to_string(view.minimum_font);
+    return fonts.environment() + kBrowser +
+           " --no-sandbox --hide-scrollbars --force-device-scale-factor=" + std::to_string(view.scale) +
+           (view.minimum_font > 0
+                ? " --blink-settings=minimumFontSize=" + smallest + ",minimumLogicalFontSize=" + smallest
+                : "") +
+           " --window-size=" + std::to_string(view.width) + "," + std::to_string(view.height) + " " + arguments;
+}
+
+std::string firefox(const NoMonospaceFonts& fonts, const View& view, const std::string& arguments) {
+    const std::string profile = fonts.profile(view.minimum_font);
     return fonts.environment() + "timeout 120 firefox-esr --headless --no-remote --profile " + profile + " " +
            arguments;
 }
@@ -148,20 +185,19 @@ bool read_png(const std::string& path, Picture& picture) {
     return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 
-bool screenshot(const NoMonospaceFonts& fonts, double scale, const std::string& page, Picture& picture,
-                int width = kWindowWidth, int height = kWindowHeight) {
+bool screenshot(const NoMonospaceFonts& fonts, const View& view, const std::string& page, Picture& picture) {
     const std::string png = page + ".png";
     std::filesystem::remove(png);
-    const std::string size = std::to_string(width) + "," + std::to_string(height);
     if (!is_firefox()) {
-        run_command(browser(fonts, scale, "--window-size=" + size + " --screenshot=" + png + " file://" + page));
+        run_command(browser(fonts, view, "--screenshot=" + png + " file://" + page));
         return read_png(png, picture);
     }
+    const double scale = view.scale;
     // Firefox's headless screenshot is taken at a scale of 1 whatever the
     // profile says: a larger scale is stood in for by zooming the page in a
     // window as much larger, which leaves it as many CSS pixels.
-    const std::string zoomed_size =
-        std::to_string(static_cast<int>(width * scale)) + "," + std::to_string(static_cast<int>(height * scale));
+    const std::string zoomed_size = std::to_string(static_cast<int>(view.width * scale)) + "," +
+                                    std::to_string(static_cast<int>(view.height * scale));
     std::string zoomed = page;
     if (scale != 1) {
         std::string html = read_file_bytes(page);
@@ -169,34 +205,64 @@ bool screenshot(const NoMonospaceFonts& fonts, double scale, const std::string& 
         zoomed = page + ".zoomed.html";
         write_file_bytes(zoomed, html);
     }
-    run_command(firefox(fonts, "--window-size=" + zoomed_size + " --screenshot " + png + " file://" + zoomed));
+    run_command(firefox(fonts, view, "--window-size=" + zoomed_size + " --screenshot " + png + " file://" + zoomed));
     return read_png(png, picture);
 }
 
-// Where the cells are in a screenshot, in device pixels.
+// Where the cells are in a screenshot, in device pixels: the block's
+// picture scales as a whole to the block's width, its padding with it.
 struct Grid {
-    double scale = 1;
-    int left = 0;  // of cell 1,1
-    int top = 0;
-    int cell_left(int column) const { return left + static_cast<int>((column - 1) * kCellWidth * scale); }
-    int cell_top(int row) const { return top + static_cast<int>((row - 1) * kCellHeight * scale); }
+    double scale = 1;  // device pixels to a CSS pixel
+    double left = 0;   // of cell 1,1, fractional where the picture is scaled
+    double top = 0;
+    double cell_width = 10;  // device pixels
+    double cell_height = 20;
+    // A cell's pixels: those whose centre lies in it, as a renderer that
+    // does not smooth the picture's edges fills them.
+    int cell_left(int column) const { return first_pixel(left + (column - 1) * cell_width); }
+    int cell_top(int row) const { return first_pixel(top + (row - 1) * cell_height); }
     int cell_right(int column) const { return cell_left(column + 1) - 1; }  // inclusive
     int cell_bottom(int row) const { return cell_top(row + 1) - 1; }
+    static int first_pixel(double edge) { return static_cast<int>(std::ceil(edge - 0.5)); }
+    bool whole() const {
+        const std::array<double, 4> values = {left, top, cell_width, cell_height};
+        return std::all_of(values.begin(), values.end(), [](double value) { return value == std::floor(value); });
+    }
 };
 
-// The block starts where the body's padding ends; a block anywhere else
-// (a host's reset, a margin) has moved every cell.
-bool find_grid(const Picture& picture, double scale, Grid& grid, std::string& why) {
-    const int expected = static_cast<int>(kBodyPadding * scale);
-    const Rgb corner = picture.at(expected, expected);
-    const Rgb before = picture.at(expected - 1, expected - 1);
-    if (corner == kPageBackground || !(before == kPageBackground)) {
-        why = "the block does not start at " + std::to_string(expected) + "," + std::to_string(expected);
+// Where a block of plumeview's lies on a page, in CSS pixels: its top left
+// corner and its width.
+struct Placement {
+    int left = kBodyPadding;
+    int top = kBodyPadding;
+    int width = kFullBlockWidth;
+};
+
+Grid grid_of(const View& view, const Placement& block) {
+    const double shrunk = static_cast<double>(block.width) / kFullBlockWidth;
+    return Grid{.scale = view.scale,
+                .left = (block.left + kBlockPadding * shrunk) * view.scale,
+                .top = (block.top + kBlockPadding * shrunk) * view.scale,
+                .cell_width = kCellWidth * shrunk * view.scale,
+                .cell_height = kCellHeight * shrunk * view.scale};
+}
+
+// plumeview's own page: the body's padding around a block as wide as the
+// window leaves it, up to its full width.
+Placement page_placement(const View& view) {
+    const int padding = view.width <= kSmallScreenWidth ? kPhoneBodyPadding : kBodyPadding;
+    return Placement{.left = padding, .top = padding, .width = std::min(kFullBlockWidth, view.width - 2 * padding)};
+}
+
+// The block starts where it is placed; a block anywhere else (a host's
+// reset, a margin) has moved every cell.
+bool block_is_placed(const Picture& picture, const View& view, const Placement& block, std::string& why) {
+    const int x = static_cast<int>(std::lround(block.left * view.scale));
+    const int y = static_cast<int>(std::lround(block.top * view.scale));
+    if (picture.at(x, y) == kPageBackground || !(picture.at(x - 1, y - 1) == kPageBackground)) {
+        why = "the block does not start at " + std::to_string(x) + "," + std::to_string(y);
         return false;
     }
-    grid = Grid{.scale = scale,
-                .left = static_cast<int>((kBodyPadding + kBlockPadding) * scale),
-                .top = static_cast<int>((kBodyPadding + kBlockPadding) * scale)};
     return true;
 }
 
@@ -221,8 +287,12 @@ int count_wrong_backgrounds(const Picture& picture, const Grid& grid, const Text
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Rgb expected = expected_background(screen, column, row);
             const int x = (grid.cell_left(column) + grid.cell_right(column)) / 2;
-            for (const int y :
-                 {grid.cell_top(row), (grid.cell_top(row) + grid.cell_bottom(row)) / 2, grid.cell_bottom(row)}) {
+            // Where the picture is scaled, an edge may fall a pixel either
+            // way of where it is reckoned: the rows next to it are the
+            // cell's first and last.
+            const int inset = grid.whole() ? 0 : 1;
+            for (const int y : {grid.cell_top(row) + inset, (grid.cell_top(row) + grid.cell_bottom(row)) / 2,
+                                grid.cell_bottom(row) - inset}) {
                 const Rgb seen = picture.at(x, y);
                 if (!(seen == expected) && ++wrong <= 5) {
                     ADD_FAILURE() << what << ": cell " << column << "," << row << " at " << x << "," << y << " shows "
@@ -232,6 +302,45 @@ int count_wrong_backgrounds(const Picture& picture, const Grid& grid, const Text
         }
     }
     return wrong;
+}
+
+// Where two cells of one background meet, side by side or one above the
+// other, the pixels on both sides of their boundary are that colour: a
+// seam of another shows there (glyphs hidden). Counts the boundaries.
+int count_seams(const Picture& picture, const Grid& grid, const TextScreen& screen, const std::string& what) {
+    int seams = 0;
+    const auto boundary_differs = [&](const Rgb& colour, bool across, int at, int from, int to) {
+        for (int along = from; along <= to; ++along) {
+            for (const int side : {at - 1, at}) {
+                const Rgb seen = across ? picture.at(side, along) : picture.at(along, side);
+                if (!(seen == colour)) {
+                    return colour_text(seen) + " at " + std::to_string(across ? side : along) + "," +
+                           std::to_string(across ? along : side);
+                }
+            }
+        }
+        return std::string();
+    };
+    const int rows = last_shown_row(screen);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Rgb colour = expected_background(screen, column, row);
+            std::string differs;
+            if (column < kScreenColumns && expected_background(screen, column + 1, row) == colour) {
+                differs = boundary_differs(colour, true, grid.cell_left(column + 1), grid.cell_top(row) + 1,
+                                           grid.cell_bottom(row) - 1);
+            }
+            if (differs.empty() && row < rows && expected_background(screen, column, row + 1) == colour) {
+                differs = boundary_differs(colour, false, grid.cell_top(row + 1), grid.cell_left(column) + 1,
+                                           grid.cell_right(column) - 1);
+            }
+            if (!differs.empty() && ++seams <= 5) {
+                ADD_FAILURE() << what << ": a seam by cell " << column << "," << row << ": " << differs << ", not "
+                              << colour_text(colour);
+            }
+        }
+    }
+    return seams;
 }
 
 // The colour most of a cell's ink has (its pixels that are not its
@@ -304,7 +413,8 @@ std::vector<std::string> foreground_differences(const Picture& page, const Grid&
     constexpr double kLeastCoverage = 0.5;
     constexpr double kMostOff = 40;
     std::vector<std::string> differ;
-    const int border = static_cast<int>(grid.scale);  // a neighbour's line may reach this far in
+    // A neighbour's smoothed edge may reach this far in.
+    const int border = std::max(1, static_cast<int>(std::ceil(grid.cell_width / kCellWidth)));
     for (int row = 1; row <= last_shown_row(screen); ++row) {
         for (int column = 1; column <= last_shown_column(screen, row, true); ++column) {
             const Rgb background = expected_background(screen, column, row);
@@ -331,6 +441,11 @@ std::vector<std::string> foreground_differences(const Picture& page, const Grid&
     return differ;
 }
 
+double distance(const Rgb& a, const Rgb& b) {
+    const double d[3] = {double(a.red) - b.red, double(a.green) - b.green, double(a.blue) - b.blue};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
 bool is_line_glyph(std::uint8_t character) {
     constexpr std::uint8_t kFirstLine = 0xB3;
     constexpr std::uint8_t kLastLine = 0xDA;
@@ -342,7 +457,7 @@ bool is_line_glyph(std::uint8_t character) {
 // the way between: a vertical line never breaks between rows.
 int count_broken_joins(const Picture& picture, const Grid& grid, const TextScreen& screen, const std::string& what) {
     int broken = 0;
-    const int reach = static_cast<int>(3 * grid.scale);
+    const int reach = std::max(2, static_cast<int>(std::lround(3 * grid.cell_height / kCellHeight)));
     for (int row = 1; row < last_shown_row(screen); ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell upper = read_cell(screen, column, row);
@@ -353,14 +468,19 @@ int count_broken_joins(const Picture& picture, const Grid& grid, const TextScree
             const int boundary = grid.cell_top(row + 1);
             const Rgb above_background = expected_background(screen, column, row);
             const Rgb below_background = expected_background(screen, column, row + 1);
+            // Ink is a pixel well away from the background; the faint edge
+            // of a smoothed line is neither ink nor a break.
+            constexpr double kInk = 96;
+            constexpr double kBreak = 32;
             for (int x = grid.cell_left(column); x <= grid.cell_right(column); ++x) {
-                if (picture.at(x, boundary - reach) == above_background ||
-                    picture.at(x, boundary + reach) == below_background) {
+                if (distance(picture.at(x, boundary - reach), above_background) < kInk ||
+                    distance(picture.at(x, boundary + reach), below_background) < kInk) {
                     continue;
                 }
                 for (int y = boundary - reach; y <= boundary + reach; ++y) {
                     const Rgb c = picture.at(x, y);
-                    if ((c == above_background || c == below_background) && ++broken <= 5) {
+                    if ((distance(c, above_background) < kBreak || distance(c, below_background) < kBreak) &&
+                        ++broken <= 5) {
                         ADD_FAILURE() << what << ": the line breaks between rows " << row << " and " << row + 1
                                       << " at column " << column << ", pixel " << x << "," << y;
                         break;
@@ -409,27 +529,47 @@ std::string element_text(const std::string& dom, const std::string& open, const 
     return dom.substr(start + open.size(), end - start - open.size());
 }
 
-// The rows of the grid's text, from the DOM as the browser built it.
-std::vector<std::string> page_rows(const std::string& dom) {
-    // Chromium writes the text as the DOM holds it, with no line end added
-    // after the start tag.
-    const std::string text =
-        unescaped(element_text(dom, "<pre class=\"plume-screen\" aria-hidden=\"true\">", "</pre>"));
-    std::vector<std::string> rows;
-    std::size_t from = 0;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-        rows.push_back(text.substr(from, at - from));
-        from = at + 1;
+// The attribute `name` of an element's start tag, as a number.
+int attribute_number(const std::string& tag, const std::string& name) {
+    const std::size_t at = tag.find(" " + name + "=\"");
+    return at == std::string::npos ? -1 : std::atoi(tag.c_str() + at + name.size() + 3);
+}
+
+// The picture's letters, from the DOM as the browser built it: each text
+// put back in its cells by its position, every other cell blank.
+std::vector<std::u32string> page_letters(const std::string& dom) {
+    std::vector<std::u32string> rows(kScreenRows, std::u32string(kScreenColumns, U' '));
+    for (std::size_t at = dom.find("<text "); at != std::string::npos; at = dom.find("<text ", at + 1)) {
+        const std::size_t tag_end = dom.find('>', at);
+        const std::size_t end = dom.find("</text>", tag_end);
+        const std::string tag = dom.substr(at, tag_end - at);
+        const int column = attribute_number(tag, "x") / kPageCellUnits + 1;
+        const int row = attribute_number(tag, "y") / kPageRowUnits + 1;
+        if (tag_end == std::string::npos || end == std::string::npos || row < 1 || row > kScreenRows || column < 1) {
+            ADD_FAILURE() << "a text out of the grid: " << dom.substr(at, 80);
+            break;
+        }
+        const std::string text = unescaped(dom.substr(tag_end + 1, end - tag_end - 1));
+        std::size_t position = 0;
+        char32_t glyph = 0;
+        for (int c = column; position < text.size() && c <= kScreenColumns; ++c) {
+            if (decode_utf8(text, position, glyph)) {
+                rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)] = glyph;
+            }
+        }
     }
     return rows;
 }
 
-std::string screen_row(const TextScreen& screen, int row) {
-    std::string text;
-    for (int column = 1; column <= last_shown_column(screen, row, true); ++column) {
-        append_utf8(text, cp437_glyph(read_cell(screen, column, row).character));
+// A row's letters as the picture has them: its lines and blocks are shapes.
+std::u32string screen_letters(const TextScreen& screen, int row) {
+    std::u32string letters;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        const std::uint8_t byte = read_cell(screen, column, row).character;
+        const bool shape = byte >= kFirstShapeByte && byte <= kLastShapeByte;
+        letters.push_back(shape || byte == 0 || byte == 0xFF ? U' ' : cp437_glyph(byte));
     }
-    return text;
+    return letters;
 }
 
 bool browser_starts(std::string& why) {
@@ -452,9 +592,9 @@ struct Display {
     Picture png;
 };
 
-void make_display(Display& d, int scheme) {
+void make_display(Display& d, int scheme, const std::string& thought = kHostileThought) {
     write_file_bytes(d.dir.file("PLUME.CFG"), make_config({"plume.ans", "plume.asc", "NONE", std::to_string(scheme)}));
-    write_file_bytes(d.dir.file("PLUME.DAT"), make_database({kHostileThought}));
+    write_file_bytes(d.dir.file("PLUME.DAT"), make_database({thought}));
     ASSERT_EQ(test::run_plume(test::PlumeLaunch{.dir = d.dir.path()}).exit_code, 0);
     d.page = d.dir.file("page.html");
     const std::string view = std::string(PLUMEVIEW_BINARY) + " ";
@@ -468,18 +608,21 @@ void make_display(Display& d, int scheme) {
 // The page with every glyph hidden, so that each cell shows its background
 // alone.
 std::string without_glyphs(std::string html) {
-    html.insert(html.find("</head>"), "<style>.plume-screen,.plume-screen *{color:transparent!important}</style>");
+    html.insert(html.find("</head>"), "<style>.plume-screen .plume-glyphs{display:none!important}</style>");
     return html;
 }
 
-// The cells of a rendering, checked against the screen and its PNG.
-void expect_cells(const NoMonospaceFonts& fonts, double scale, const std::string& page, const std::string& html,
-                  const Display& d, const std::string& what) {
+// The cells of a rendering, checked against the screen and its PNG: each
+// cell's ink and background, the joins of its lines, and no seam between
+// cells of one background.
+void expect_cells(const NoMonospaceFonts& fonts, const View& view, const Placement& block, const std::string& page,
+                  const std::string& html, const Display& d, const std::string& where) {
+    const std::string what = where + ", " + view_name(view);
     Picture shown;
-    ASSERT_TRUE(screenshot(fonts, scale, page, shown)) << what << ": no screenshot";
-    Grid grid;
+    ASSERT_TRUE(screenshot(fonts, view, page, shown)) << what << ": no screenshot";
     std::string why;
-    ASSERT_TRUE(find_grid(shown, scale, grid, why)) << what << ": " << why;
+    ASSERT_TRUE(block_is_placed(shown, view, block, why)) << what << ": " << why;
+    const Grid grid = grid_of(view, block);
     EXPECT_EQ(count_broken_joins(shown, grid, d.screen, what), 0) << what;
     const std::vector<std::string> differ = foreground_differences(shown, grid, d.png, d.screen);
     std::string named;
@@ -490,8 +633,39 @@ void expect_cells(const NoMonospaceFonts& fonts, double scale, const std::string
     const std::string hidden = d.dir.file("hidden.html");
     write_file_bytes(hidden, without_glyphs(html));
     Picture backgrounds;
-    ASSERT_TRUE(screenshot(fonts, scale, hidden, backgrounds)) << what << ": no screenshot";
+    ASSERT_TRUE(screenshot(fonts, view, hidden, backgrounds)) << what << ": no screenshot";
     EXPECT_EQ(count_wrong_backgrounds(backgrounds, grid, d.screen, what + " without glyphs"), 0) << what;
+    EXPECT_EQ(count_seams(backgrounds, grid, d.screen, what + " without glyphs"), 0) << what;
+}
+
+// Numbers that a script measures in a copy of the page whose policy lets it
+// run, once the page's font is in: `expression` is a list of them in
+// JavaScript. Chromium only: Firefox dumps no DOM.
+std::vector<double> measure(const NoMonospaceFonts& fonts, const View& view, const Display& d, std::string html,
+                            const std::string& expression) {
+    const std::size_t policy = html.find("<meta http-equiv=\"Content-Security-Policy\"");
+    if (policy != std::string::npos) {
+        html.erase(policy, html.find('>', policy) + 1 - policy);
+    }
+    html.insert(html.rfind("</body>"),
+                "<script>document.fonts.ready.then(() => {"
+                "document.body.setAttribute('data-measured', (" +
+                    expression + ").join(' '));});</script>");
+    const std::string page = d.dir.file("measured.html");
+    write_file_bytes(page, html);
+    const Command dom = run_command(browser(fonts, view, "--virtual-time-budget=5000 --dump-dom file://" + page));
+    std::vector<double> numbers;
+    std::string text = element_text(dom.output, "data-measured=\"", "\"");
+    for (char* at = text.data(); *at != '\0';) {
+        char* end = nullptr;
+        const double number = std::strtod(at, &end);
+        if (end == at) {
+            break;
+        }
+        numbers.push_back(number);
+        at = end;
+    }
+    return numbers;
 }
 
 TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsThePngHasItAtTwoScales) {
@@ -504,18 +678,20 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsThePngHasItAtTwoScales) {
         const std::string what = "scheme " + std::to_string(scheme);
         EXPECT_LE(d.html.size(), kMostPageBytes) << what;
         for (const double scale : {1.0, 1.5}) {
-            expect_cells(fonts, scale, d.page, d.html, d, what + " at scale " + std::to_string(scale));
+            const View view{.scale = scale};
+            expect_cells(fonts, view, page_placement(view), d.page, d.html, d, what);
         }
 
         if (is_firefox()) {
             continue;
         }
-        const Command dom = run_command(browser(fonts, 1, "--dump-dom file://" + d.page));
+        const Command dom = run_command(browser(fonts, View{}, "--dump-dom file://" + d.page));
         ASSERT_EQ(dom.status, 0) << what;
-        const std::vector<std::string> rows = page_rows(dom.output);
-        ASSERT_EQ(rows.size(), static_cast<std::size_t>(last_shown_row(d.screen))) << what << "\n" << dom.output;
-        for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
-            EXPECT_EQ(rows[row - 1], screen_row(d.screen, row)) << what << " row " << row;
+        const std::vector<std::u32string> letters = page_letters(dom.output);
+        for (int row = 1; row <= kScreenRows; ++row) {
+            const std::u32string expected =
+                row <= last_shown_row(d.screen) ? screen_letters(d.screen, row) : std::u32string(kScreenColumns, U' ');
+            EXPECT_TRUE(letters[static_cast<std::size_t>(row - 1)] == expected) << what << " row " << row;
         }
         // The grid is hidden from screen readers; its words follow as text,
         // in reading order: the banner, the caption, the thought.
@@ -528,7 +704,7 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsThePngHasItAtTwoScales) {
         EXPECT_NE(thought, std::string::npos) << what << ": " << text;
         EXPECT_TRUE(banner < caption && caption < thought) << what << ": " << text;
         EXPECT_EQ(text.find_first_of("\u2500\u2502\u2550\u2551"), std::string::npos) << what << ": " << text;
-        // The thought's markup is text, in the rows, the text and the title.
+        // The thought's markup is text, in the letters, the text and the title.
         EXPECT_EQ(dom.output.find("<script"), std::string::npos) << what;
         EXPECT_NE(
             dom.output.find("<title>&lt;script&gt;alert('&amp;')&lt;/script&gt; a \"thought\" &amp; more</title>"),
@@ -537,8 +713,35 @@ TEST(PlumeviewBrowser, EveryCellOfEverySchemeAsThePngHasItAtTwoScales) {
     }
 }
 
+// The scales of today's screens (1.25 and 1.5: most laptops, many phones
+// at a browser's zoom) at a phone's, a tablet's and a desktop's width, and
+// grids whose cells are no whole number of pixels (768 px at scale 3; a
+// zoom of 200 %, as a 512 px window at scale 2): no seam between cells of
+// one background, no line broken between rows, every cell as the PNG's.
+TEST(PlumeviewBrowser, NoSeamAtAnyScaleOrWidth) {
+    std::string why;
+    ASSERT_TRUE(browser_starts(why)) << why;
+    const NoMonospaceFonts fonts;
+    std::vector<View> views;
+    for (const int width : {kPhoneWidth, 768, 1280}) {
+        for (const double scale : {1.25, 1.5}) {
+            views.push_back(View{.scale = scale, .width = width});
+        }
+    }
+    views.push_back(View{.scale = 3, .width = 768});
+    views.push_back(View{.scale = 2, .width = 512});
+    for (const int scheme : {2, 3}) {
+        Display d;
+        make_display(d, scheme);
+        for (const View& view : views) {
+            expect_cells(fonts, view, page_placement(view), d.page, d.html, d, "scheme " + std::to_string(scheme));
+        }
+    }
+}
+
 // A phone: the whole display scales to 390 px, one grid that never
-// scrolls sideways, and the thought is there at the text's own size.
+// scrolls sideways, and the thought is there at the text's own size; with
+// a minimum font size of 16 too, which grows the words and not the cells.
 TEST(PlumeviewBrowser, APhoneSeesTheWholeFrame) {
     std::string why;
     ASSERT_TRUE(browser_starts(why)) << why;
@@ -549,7 +752,7 @@ TEST(PlumeviewBrowser, APhoneSeesTheWholeFrame) {
     // colour right of it (a page wider than the window would run to its
     // edge), and its top edge is there, frame and all.
     Picture phone;
-    ASSERT_TRUE(screenshot(fonts, 1, d.page, phone, kPhoneWidth, kPhoneHeight));
+    ASSERT_TRUE(screenshot(fonts, View{.width = kPhoneWidth, .height = kPhoneHeight}, d.page, phone));
     ASSERT_EQ(phone.width, kPhoneWidth);
     const int y = kPhoneBodyPadding + 2;
     int right = -1;
@@ -560,72 +763,142 @@ TEST(PlumeviewBrowser, APhoneSeesTheWholeFrame) {
     }
     EXPECT_GT(right, kPhoneWidth / 2) << "no block";
     EXPECT_LT(right, kPhoneWidth - 1) << "the block runs out of the window";
-    if (is_firefox()) {
-        return;
-    }
-    // Measured by a script in a copy of the page whose policy lets it run,
-    // once the page's font is in.
-    std::string measured = d.html;
-    const std::size_t policy = measured.find("<meta http-equiv=\"Content-Security-Policy\"");
-    measured.erase(policy, measured.find('>', policy) + 1 - policy);
-    measured.insert(measured.find("</body>"),
-                    "<script>document.fonts.ready.then(() => {"
-                    "const r = document.querySelector('.plume-screen').getBoundingClientRect();"
-                    "document.body.setAttribute('data-measured', [document.documentElement.scrollWidth,"
-                    "document.documentElement.clientWidth, Math.round(r.left), Math.round(r.right)].join(' '));"
-                    "});</script>");
-    write_file_bytes(d.dir.file("measured.html"), measured);
-    const Command dom =
-        run_command(browser(fonts, 3,
-                            "--window-size=" + std::to_string(kPhoneWidth) + "," + std::to_string(kPhoneHeight) +
-                                " --virtual-time-budget=5000 --dump-dom file://" + d.dir.file("measured.html")));
-    const std::string numbers = element_text(dom.output, "data-measured=\"", "\"");
-    int scroll_width = 0;
-    int client_width = 0;
-    int left = 0;
-    int grid_right = 0;
-    ASSERT_EQ(std::sscanf(numbers.c_str(), "%d %d %d %d", &scroll_width, &client_width, &left, &grid_right), 4)
-        << dom.output;
-    EXPECT_EQ(client_width, kPhoneWidth);
-    EXPECT_LE(scroll_width, client_width) << "the page scrolls sideways";
-    EXPECT_GE(left, 0);
-    EXPECT_LE(grid_right, kPhoneWidth) << "the frame's right edge is out of view";
 
-    EXPECT_NE(element_text(dom.output, "<div class=\"plume-text\">", "</div>").find("thought"), std::string::npos);
+    for (const int minimum_font : {0, kMinimumFontSize}) {
+        const View view{.scale = 3, .width = kPhoneWidth, .height = kPhoneHeight, .minimum_font = minimum_font};
+        expect_cells(fonts, view, page_placement(view), d.page, d.html, d, "a phone");
+        if (is_firefox()) {
+            continue;
+        }
+        const std::vector<double> seen =
+            measure(fonts, view, d, d.html,
+                    "[document.documentElement.scrollWidth, document.documentElement.clientWidth,"
+                    " document.querySelector('.plume-screen').getBoundingClientRect().left,"
+                    " document.querySelector('.plume-screen').getBoundingClientRect().right,"
+                    " parseFloat(getComputedStyle(document.querySelector('.plume-text p')).fontSize)]");
+        ASSERT_EQ(seen.size(), 5u) << view_name(view);
+        EXPECT_EQ(seen[1], kPhoneWidth) << view_name(view);
+        EXPECT_LE(seen[0], seen[1]) << view_name(view) << ": the page scrolls sideways";
+        EXPECT_GE(seen[2], 0) << view_name(view);
+        EXPECT_LE(seen[3], kPhoneWidth) << view_name(view) << ": the frame's right edge is out of view";
+        EXPECT_GE(seen[4], minimum_font) << view_name(view) << ": the words are not at the visitor's size";
+    }
 }
 
-// A fragment in a host page that resets every box's sizing and lets a pre
-// scroll: its cells stay where a page's are, with its style inline, with
-// the style apart in the host's head, and in a flex row.
+// Host pages: the colours, boxes and paragraphs of a host's rules.
+struct Host {
+    std::string name;
+    std::string head;  // what the host's head holds
+    std::string open;  // the elements around the fragment
+    std::string close;
+    Placement block;
+};
+
+std::string host_page(const Host& host, const std::string& head, const std::string& body) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">" + host.head + head + "</head><body>" + host.open +
+           body + host.close + "</body></html>\n";
+}
+
+// A fragment in host pages: one that resets every box's sizing and lets a
+// pre scroll, with the fragment's style inline, apart in the host's head,
+// and in a flex row; Debian's bootstrap 5; one whose paragraphs are dark
+// grey. Its cells stay where a page's are, and its words keep their own
+// colour on the block's black.
 TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
+    std::string why;
+    ASSERT_TRUE(browser_starts(why)) << why;
+    ASSERT_TRUE(std::filesystem::exists(kBootstrap)) << kBootstrap << " is missing: apt install libjs-bootstrap5";
+    const NoMonospaceFonts fonts;
+    Display d;
+    make_display(d, 3);
+    const std::string view_command = std::string(PLUMEVIEW_BINARY) + " --html --fragment ";
+    ASSERT_EQ(run_command(view_command + d.dir.file("inline.inc") + " " + d.dir.file("plume.ans")).status, 0);
+    ASSERT_EQ(run_command(view_command + "--style " + d.dir.file("style.inc") + " " + d.dir.file("apart.inc") + " " +
+                          d.dir.file("plume.ans"))
+                  .status,
+              0);
+    const std::string inline_fragment = read_file_bytes(d.dir.file("inline.inc"));
+    const std::string apart = read_file_bytes(d.dir.file("apart.inc"));
+    const std::string style = read_file_bytes(d.dir.file("style.inc"));
+    EXPECT_EQ(apart.find("<style"), std::string::npos);
+    const std::string resets = "<style>" + kHostStyle + "</style>";
+    const std::string dark_page = "<style>body{margin:0;padding:24px;background:#1c1c1c}</style>";
+    const std::vector<Host> hosts = {
+        {.name = "resets", .head = resets},
+        // An element that takes its width from its content, which the block
+        // must not leave without one.
+        {.name = "resets, in a flex row",
+         .head = resets,
+         .open = "<section class=\"row\"><section>",
+         .close = "</section><p>beside</p></section>"},
+        {.name = "bootstrap 5",
+         .head = "<link rel=\"stylesheet\" href=\"file://" + std::string(kBootstrap) + "\">" + dark_page,
+         .open = "<main>",
+         .close = "</main>"},
+        {.name = "dark grey paragraphs", .head = dark_page + "<style>p{color:#333;margin:2em;font-size:22px}</style>"},
+    };
+    const View view;
+    int number = 0;
+    for (const Host& host : hosts) {
+        for (const auto& [form, head, body] :
+             {std::tuple{"inline", std::string(), inline_fragment}, std::tuple{"apart", style, apart}}) {
+            const std::string what =
+                std::string("a fragment with its style ") + form + " in a host page with " + host.name;
+            const std::string html = host_page(host, head, body);
+            const std::string page = d.dir.file("host-" + std::to_string(++number) + ".html");
+            write_file_bytes(page, html);
+            expect_cells(fonts, view, host.block, page, html, d, what);
+            if (is_firefox()) {
+                continue;
+            }
+            const std::vector<double> colour =
+                measure(fonts, view, d, html,
+                        "getComputedStyle(document.querySelector('.plume-text p')).color.match(/\\d+/g).map(Number)");
+            EXPECT_EQ(colour, (std::vector<double>{kWordsColour.red, kWordsColour.green, kWordsColour.blue})) << what;
+        }
+    }
+}
+
+// A host's column narrower than a phone (a sidebar): the grid scales down
+// to it whole and stays inside it, the words wrap below, a long one too.
+TEST(PlumeviewBrowser, AFragmentFitsANarrowColumn) {
     std::string why;
     ASSERT_TRUE(browser_starts(why)) << why;
     const NoMonospaceFonts fonts;
     Display d;
-    make_display(d, 3);
-    const std::string view = std::string(PLUMEVIEW_BINARY) + " --html --fragment ";
-    ASSERT_EQ(run_command(view + d.dir.file("inline.inc") + " " + d.dir.file("plume.ans")).status, 0);
-    ASSERT_EQ(run_command(view + "--style " + d.dir.file("style.inc") + " " + d.dir.file("apart.inc") + " " +
+    make_display(d, 2, "Supercalifragilisticexpialidocious, said the sysop.");
+    ASSERT_EQ(run_command(std::string(PLUMEVIEW_BINARY) + " --html --fragment " + d.dir.file("inline.inc") + " " +
                           d.dir.file("plume.ans"))
                   .status,
               0);
-    const std::string apart = read_file_bytes(d.dir.file("apart.inc"));
-    EXPECT_EQ(apart.find("<style"), std::string::npos);
-    const std::string head = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>" + kHostStyle + "</style>";
-    const std::map<std::string, std::string> hosts = {
-        {"inline", head + "</head><body>" + read_file_bytes(d.dir.file("inline.inc")) + "</body></html>\n"},
-        {"apart", head + read_file_bytes(d.dir.file("style.inc")) + "</head><body>" + apart + "</body></html>\n"},
-        // An element that takes its width from its content, which the block
-        // must not leave without one.
-        {"apart, in a flex row", head + read_file_bytes(d.dir.file("style.inc")) +
-                                     "</head><body><section class=\"row\"><section>" + apart +
-                                     "</section><p>beside</p></section></body></html>\n"},
-    };
-    int number = 0;
-    for (const auto& [name, html] : hosts) {
-        const std::string page = d.dir.file("host-" + std::to_string(++number) + ".html");
+    const std::string fragment = read_file_bytes(d.dir.file("inline.inc"));
+    for (const int column : {160, 200}) {
+        const Host host{.name = std::to_string(column) + " px column",
+                        .head = "<style>body{margin:0;padding:24px;background:#1c1c1c}</style>",
+                        .open = "<aside style=\"width:" + std::to_string(column) + "px\">",
+                        .close = "</aside>",
+                        .block = Placement{.width = column}};
+        const std::string html = host_page(host, "", fragment);
+        const std::string page = d.dir.file("column-" + std::to_string(column) + ".html");
         write_file_bytes(page, html);
-        expect_cells(fonts, 1, page, html, d, "a fragment with its style " + name);
+        const View view{.scale = 3, .width = kPhoneWidth, .height = kPhoneHeight};
+        expect_cells(fonts, view, host.block, page, html, d, "a fragment in a " + host.name);
+        if (is_firefox()) {
+            continue;
+        }
+        const std::vector<double> seen =
+            measure(fonts, view, d, html,
+                    "[document.querySelector('.plume-screen').getBoundingClientRect().left,"
+                    " document.querySelector('.plume-screen').getBoundingClientRect().right,"
+                    " document.querySelector('.plume-display').getBoundingClientRect().right,"
+                    " document.querySelector('aside').getBoundingClientRect().right,"
+                    " document.querySelector('.plume-text').scrollWidth,"
+                    " document.querySelector('.plume-text').clientWidth]");
+        ASSERT_EQ(seen.size(), 6u) << host.name;
+        EXPECT_EQ(seen[0], kBodyPadding) << host.name;
+        EXPECT_EQ(seen[1], kBodyPadding + column) << host.name << ": the grid is not the column's width";
+        EXPECT_LE(seen[2], seen[3]) << host.name << ": the block runs out of the column";
+        EXPECT_LE(seen[4], seen[5]) << host.name << ": the words run out of the block";
     }
 }
 
@@ -652,7 +925,7 @@ TEST(PlumeviewBrowser, ThePageLoadsNothing) {
                      "<body>linked</body></html>");
     for (const auto& [name, requests] : {std::pair{"page.html", false}, {"linking.html", true}}) {
         const std::string log = dir.file(std::string(name) + ".netlog.json");
-        run_command(browser(fonts, 1, "--log-net-log=" + log + " --dump-dom file://" + dir.file(name)));
+        run_command(browser(fonts, View{}, "--log-net-log=" + log + " --dump-dom file://" + dir.file(name)));
         const std::string events = read_file_bytes(log);
         ASSERT_NE(events.find("\"events\""), std::string::npos) << name << ": no network log";
         EXPECT_EQ(events.find("\"url\":\"") != std::string::npos, requests) << name;

@@ -160,34 +160,50 @@ TEST(Plumeview, PngHasThePalette) {
     }
 }
 
-TEST(Plumeview, HtmlRowsRunsAndEscapes) {
+// The grid as one picture: each background colour one shape and each
+// colour's lines and blocks one, in the cell's 8 x 16 units; each run of
+// letters of one colour one text at its cell, blanks between them kept,
+// a line ending it; blinking shown as not blinking.
+TEST(Plumeview, HtmlPictureShapesRunsAndEscapes) {
     TextScreen screen;
     write_cell(screen, 1, 2, Cell{'<', 0x1F});
     write_cell(screen, 2, 2, Cell{'&', 0x1F});
-    write_cell(screen, 3, 2, Cell{'"', 0x1F});
-    write_cell(screen, 4, 2, Cell{'\'', 0x9F});  // blinking: the same run
-    write_cell(screen, 5, 2, Cell{0xC4, 0x07});
+    write_cell(screen, 3, 2, Cell{'"', 0x9F});  // blinking: the same run
+    write_cell(screen, 4, 2, Cell{'\'', 0x1F});
+    write_cell(screen, 5, 2, Cell{0xC4, 0x07});  // a line ends the run
     write_cell(screen, 6, 2, Cell{'>', 0x4E});
-    write_cell(screen, 8, 3, Cell{' ', 0x10});  // a blank in colour ends its row
+    write_cell(screen, 8, 3, Cell{' ', 0x10});  // a blank in colour ends the picture
+    write_cell(screen, 1, 1, Cell{'a', 0x07});
+    write_cell(screen, 3, 1, Cell{'b', 0x07});  // the blank between stays in the run
     const std::string fragment = screen_as_html(screen, HtmlForm::Fragment);
-    EXPECT_NE(fragment.find("<pre class=\"plume-screen\" aria-hidden=\"true\">\n\n"
-                            "<span class=\"plume-a1f\">&lt;&amp;&quot;&#39;</span>\u2500"
-                            "<span class=\"plume-a4e\">&gt;</span>\n"
-                            "       <span class=\"plume-a10\"> </span>\n</pre>\n"),
-              std::string::npos)
-        << fragment;
-    EXPECT_NE(fragment.find(".plume-display .plume-a1f{color:#ffffff;background:#0000aa}"), std::string::npos);
-    EXPECT_EQ(fragment.find("plume-a9f"), std::string::npos);  // the page does not blink
-    // A run that starts on a blinking cell is the run of its colours too.
-    TextScreen starts_blinking;
-    write_cell(starts_blinking, 1, 1, Cell{'a', 0x9F});
-    write_cell(starts_blinking, 2, 1, Cell{'b', 0x1F});
-    const std::string blinking = screen_as_html(starts_blinking, HtmlForm::Fragment);
-    EXPECT_NE(blinking.find("<span class=\"plume-a1f\">ab</span>\n"), std::string::npos) << blinking;
-    EXPECT_NE(fragment.find(".plume-display .plume-a4e{color:#ffff55;background:#aa0000}"), std::string::npos);
-    EXPECT_EQ(fragment.find("plume-a07"), std::string::npos);  // the block's own colours need no class
+    const std::size_t style_end = fragment.find("</style>\n");
+    ASSERT_NE(style_end, std::string::npos);
+    EXPECT_EQ(fragment.rfind("<div class=\"plume-display\">\n<svg class=\"plume-screen\" viewBox=\"0 0 832 92\" "
+                             "width=\"832\" height=\"92\" aria-hidden=\"true\">\n<style>\n",
+                             0),
+              0u)
+        << fragment.substr(0, 200);
+    EXPECT_EQ(fragment.substr(style_end + 9, fragment.find("</svg>") - style_end - 9),
+              "<rect class=\"plume-b0\" width=\"832\" height=\"92\"/>\n"
+              "<g transform=\"matrix(1.25 0 0 1.25 16 16)\">\n"
+              "<g class=\"plume-cells\" shape-rendering=\"crispEdges\">\n"
+              "<path class=\"plume-b1\" d=\"M0 16h32v16h-32zM56 32h8v16h-8z\"/>\n"
+              "<path class=\"plume-b4\" d=\"M40 16h8v16h-8z\"/>\n"
+              "</g>\n<g class=\"plume-glyphs\">\n"
+              "<path class=\"plume-f7\" d=\"M32 23h8v2h-8z\"/>\n"
+              "<text class=\"plume-f7\" x=\"0\" y=\"12.8\" textLength=\"24\">a b</text>\n"
+              "<text class=\"plume-f15\" x=\"0\" y=\"28.8\" textLength=\"32\">&lt;&amp;&quot;&#39;</text>\n"
+              "<text class=\"plume-f14\" x=\"40\" y=\"28.8\" textLength=\"8\">&gt;</text>\n"
+              "</g>\n</g>\n");
+    const std::string style = fragment.substr(0, style_end);
+    for (const std::string rule :
+         {".plume-display .plume-f15{fill:#ffffff}", ".plume-display .plume-f14{fill:#ffff55}",
+          ".plume-display .plume-f7{fill:#aaaaaa}", ".plume-display .plume-b1{fill:#0000aa}",
+          ".plume-display .plume-b4{fill:#aa0000}", ".plume-display .plume-b0{fill:#000000}"}) {
+        EXPECT_NE(style.find(rule), std::string::npos) << rule;
+    }
+    EXPECT_EQ(style.find("plume-f1{"), std::string::npos);  // a colour no cell has needs no class
     EXPECT_EQ(fragment.find("<html"), std::string::npos);
-    EXPECT_EQ(fragment.rfind("<style>", 0), 0u);
     // Every class of the fragment is the block's, or under its prefix.
     for (std::size_t at = fragment.find("class=\""); at != std::string::npos; at = fragment.find("class=\"", at + 1)) {
         EXPECT_EQ(fragment.compare(at + 7, 6, "plume-"), 0) << fragment.substr(at, 30);
@@ -195,12 +211,14 @@ TEST(Plumeview, HtmlRowsRunsAndEscapes) {
     const std::string page = screen_as_html(screen, HtmlForm::Page);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
     EXPECT_NE(page.find("<title>A thought of the day</title>"), std::string::npos);  // no caption on this screen
-    EXPECT_NE(page.find(fragment.substr(fragment.find("<div"))), std::string::npos);
     EXPECT_NE(page.find("content=\"default-src 'none'; style-src 'unsafe-inline'; font-src data:\""),
               std::string::npos);
     // Without its style the fragment is the block alone, as in the page.
     const std::string alone = screen_as_html(screen, HtmlForm::FragmentAlone);
-    EXPECT_EQ(alone, fragment.substr(fragment.find("<div")));
+    EXPECT_EQ(alone, fragment.substr(0, fragment.find("<style>")) + fragment.substr(style_end + 9));
+    EXPECT_NE(page.find(alone), std::string::npos);
+    // The blank screen: the picture's padding alone.
+    EXPECT_NE(screen_as_html(TextScreen{}, HtmlForm::FragmentAlone).find("viewBox=\"0 0 832 32\""), std::string::npos);
 }
 
 // A page stays small, font and all: at most 24 KiB for any layout, even
@@ -258,16 +276,16 @@ TEST(Plumeview, HtmlCarriesTheWordsAsText) {
 }
 
 // The style for a host's head serves every display: a class for every
-// attribute a fragment can use, none for blinking, the font once.
+// colour of text and of background a fragment can use, the font once.
 TEST(Plumeview, TheFragmentsStyleServesEveryDisplay) {
     const std::string style = fragment_style();
     EXPECT_EQ(style.rfind("<style>\n", 0), 0u);
-    for (int attribute = 0; attribute < 0x80; ++attribute) {
-        char name[16];
-        std::snprintf(name, sizeof name, ".plume-a%02x{", attribute);
-        EXPECT_NE(style.find(name), std::string::npos) << name;
+    for (int colour = 0; colour < 16; ++colour) {
+        const std::string text = ".plume-f" + std::to_string(colour) + "{fill:#";
+        EXPECT_NE(style.find(text), std::string::npos) << text;
+        const std::string background = ".plume-b" + std::to_string(colour) + "{fill:#";
+        EXPECT_EQ(style.find(background) != std::string::npos, colour < 8) << background;
     }
-    EXPECT_EQ(style.find(".plume-a80{"), std::string::npos);
     EXPECT_EQ(style.find("@font-face"), style.rfind("@font-face"));
     EXPECT_NE(style.find("@font-face"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks of the whole tree: the layout (.clang-format), clang-tidy
-# (.clang-tidy) and cppcheck, on the compile commands of the test build.
+# (.clang-tidy) and cppcheck, on the compile commands of the test build;
+# then the Nu HTML checker on the web pages plumeview writes.
 #   lint.sh BUILD_DIR     (JOBS: how many checks at once; all cores by default)
 set -euo pipefail
 build=$1
@@ -24,6 +25,9 @@ echo "cppcheck"
 cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q -j "$jobs" \
     --suppress=missingIncludeSystem -i "$build" || status=1
+
+echo "html: the Nu checker"
+tools/check_pages.sh "$build" || status=1
 
 if [ "$status" -eq 0 ]; then
     echo "lint: clean"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the font of plumeview's web page, Plume Cells, from DejaVu Sans Mono.
 
-   make_page_font.py OUT.woff2
+   make_page_font.py OUT.woff2 OUT_STROKES.h
 
 The page draws code page 437 and nothing else, so the font holds those 256
 glyphs alone, in one cell of the PC's proportions: 1024 units wide (half an
@@ -14,6 +14,11 @@ drawing, shades and blocks (0xB0 to 0xDF) are drawn here on the cell's
 8 x 16 grid, the PC's, so that lines reach the cell's edges and a frame
 joins whatever the zoom; strokes that go on into the next cell reach a
 little beyond the edge, so that no seam shows where two cells meet.
+
+The same strokes of the box drawing and blocks (0xB3 to 0xDF) go to
+OUT_STROKES.h as rectangles of that grid, for the page to draw them as
+shapes of one colour each: a shape has no seam inside it at any scale,
+where two glyphs that meet are each rounded on their own.
 
 Needs Debian's fonts-dejavu-core, python3-fonttools and python3-brotli. The
 Bitstream Vera licence of DejaVu allows a modified font under another name:
@@ -181,14 +186,96 @@ BLOCKS = {
 }
 
 
-def drawn_glyph(byte, glyph_set):
-    pen = TTGlyphPen(glyph_set)
+class GridRecorder:
+    """A pen that keeps each rectangle it is given in the cell's grid, as
+    (left, top, right, bottom) from its top left corner, clipped to the
+    cell: a shape has no seam to cover with a reach past the edge."""
+
+    def __init__(self):
+        self.rectangles = []
+        self.points = []
+
+    def moveTo(self, point):
+        self.points = [point]
+
+    def lineTo(self, point):
+        self.points.append(point)
+
+    def closePath(self):
+        xs = [x for x, _ in self.points]
+        ys = [y for _, y in self.points]
+
+        def grid(value, top, most):
+            return min(max(round((value if not top else TOP - value) / UNIT), 0), most)
+
+        rectangle = (grid(min(xs), False, 8), grid(max(ys), True, 16), grid(max(xs), False, 8), grid(min(ys), True, 16))
+        if rectangle not in self.rectangles:  # an arm on through the cell is drawn from both ends
+            self.rectangles.append(rectangle)
+
+
+def draw_strokes(pen, byte):
     if byte in BOX_ARMS:
         draw_box(pen, BOX_ARMS[byte])
     elif byte in SHADES:
         draw_shade(pen, SHADES[byte])
     else:
         draw_block(pen, *BLOCKS[byte])
+
+
+STROKED_BYTES = range(0xB3, 0xE0)  # the shades stay glyphs: a pattern, not a shape
+
+
+def strokes_header(path):
+    lines = [
+        "// Made by tools/make_page_font.py with PlumeCells.woff2: the box drawing",
+        "// and blocks of code page 437 (0xB3 to 0xDF) as the font draws them, each",
+        "// a list of rectangles on the cell's 8 x 16 grid, from its top left corner.",
+        "#pragma once",
+        "",
+        "#include <array>",
+        "#include <cstdint>",
+        "",
+        "namespace plume {",
+        "",
+        "struct GridRectangle {",
+        "    std::uint8_t left = 0;",
+        "    std::uint8_t top = 0;",
+        "    std::uint8_t right = 0;",
+        "    std::uint8_t bottom = 0;",
+        "};",
+        "",
+    ]
+    glyphs = []
+    for byte in STROKED_BYTES:
+        recorder = GridRecorder()
+        draw_strokes(recorder, byte)
+        glyphs.append(recorder.rectangles)
+    most = max(len(rectangles) for rectangles in glyphs)
+    lines += [
+        f"inline constexpr std::uint8_t kFirstStrokedByte = 0x{STROKED_BYTES[0]:X};",
+        f"inline constexpr std::uint8_t kLastStrokedByte = 0x{STROKED_BYTES[-1]:X};",
+        f"inline constexpr std::size_t kMostStrokes = {most};",
+        "",
+        "struct StrokedGlyph {",
+        "    std::uint8_t count = 0;",
+        "    std::array<GridRectangle, kMostStrokes> strokes{};",
+        "};",
+        "",
+        "// One line a byte, as the script writes it.",
+        "// clang-format off",
+        f"inline constexpr std::array<StrokedGlyph, {len(glyphs)}> kStrokedGlyphs = {{{{",
+    ]
+    for byte, rectangles in zip(STROKED_BYTES, glyphs):
+        listed = ", ".join("{%d, %d, %d, %d}" % r for r in rectangles)
+        lines.append(f"    {{{len(rectangles)}, {{{{{listed}}}}}}},  // 0x{byte:X}")
+    lines += ["}};", "// clang-format on", "", "}  // namespace plume", ""]
+    with open(path, "w", encoding="ascii") as out:
+        out.write("\n".join(lines))
+
+
+def drawn_glyph(byte, glyph_set):
+    pen = TTGlyphPen(glyph_set)
+    draw_strokes(pen, byte)
     return pen.glyph()
 
 
@@ -203,8 +290,8 @@ def scaled_glyph(name, glyph_set, scale):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_page_font.py OUT.woff2")
+    if len(sys.argv) != 3:
+        sys.exit("usage: make_page_font.py OUT.woff2 OUT_STROKES.h")
     glyphs = cp437_glyphs()
     font = TTFont(SOURCE, recalcTimestamp=False)  # the same bytes each time it is made
     cmap = font.getBestCmap()
@@ -258,6 +345,7 @@ def main():
 
     font.flavor = "woff2"
     font.save(sys.argv[1])
+    strokes_header(sys.argv[2])
 
 
 if __name__ == "__main__":

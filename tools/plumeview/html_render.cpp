@@ -1,11 +1,15 @@
 #include "tools/plumeview/html_render.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/pc_colors.h"
+#include "support/base64.h"
 #include "tools/plumeview/display_view.h"
 #include "tools/plumeview/page_font.h"
+#include "tools/plumeview/page_font/page_strokes.h"
 #include "tools/plumeview/pc_palette.h"
 
 namespace plume {
@@ -13,51 +17,77 @@ namespace {
 
 // Every class is under this prefix, so that none meets a class of the page
 // that includes a fragment.
+constexpr std::string_view kDisplayClass = "plume-display";
 constexpr std::string_view kBlockClass = "plume-screen";
-constexpr std::string_view kAttributeClass = "plume-a";
-constexpr std::uint8_t kScreenAttribute = Cell{}.attribute;  // the block's own colours
+constexpr std::string_view kCellsClass = "plume-cells";    // the backgrounds
+constexpr std::string_view kGlyphsClass = "plume-glyphs";  // what is drawn on them
+constexpr std::string_view kTextClass = "plume-text";
+constexpr std::string_view kTextColorClass = "plume-f";
+constexpr std::string_view kBackgroundClass = "plume-b";
 constexpr std::string_view kCaption = "thought for you...";
-constexpr std::size_t kAttributeCount = 256;  // every attribute byte
-using AttributesUsed = std::array<bool, kAttributeCount>;
 constexpr std::uint8_t kFirstFrameByte = 0xB0;  // shades, lines and blocks of code page 437
 constexpr std::uint8_t kLastFrameByte = 0xDF;
+constexpr int kBackgroundColors = 8;
+using ColorsUsed = std::array<bool, pc::kColorCount>;
 
-// The page's own font draws every cell: half an em wide, an em high, its
-// lines reaching the cell's edges. Each row is an em high and each run of
-// one colour a box of that height, so rows meet whatever the font's
-// metrics; the block is 80 cells of 20 px where there is room, and scales
-// down to the width of a narrower container (a phone) as one grid. Its
-// width is given, not taken from its content, so that a host that sizes an
-// element to its content (a flex item, a table cell) does not shrink it to
-// nothing. Glyphs are placed at their exact advance (geometricPrecision),
-// not each rounded to whole pixels, which at a scale of 1.25 would make
-// every cell 13 pixels of 12.5. Everything the block depends on is set on
-// its own elements, above a host page's rules.
+// The grid is one picture, an SVG that scales as a whole: inside it each
+// cell is 8 x 16 units, the PC's cell, and everything of one colour is one
+// shape (its backgrounds; its lines and blocks, as the page's font draws
+// them), so that no boundary inside a colour can show at any scale, where
+// boxes each rounded on their own left seams. Letters are the font's
+// glyphs at 16 units, whatever a minimum font size says, since it leaves
+// a picture's text alone. At 800 + 32 pixels wide the cells are 10 x 20
+// pixels; a narrower block (a phone, a sidebar) scales the picture down.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+constexpr int kPixelsWide = 832;  // the picture at its full size, padding included
+constexpr int kPaddingPixels = 16;
+constexpr int kPixelsPerCellRow = 20;
+constexpr std::string_view kToPixels = "matrix(1.25 0 0 1.25 16 16)";  // grid units to the picture's pixels
+// The baseline of a row, in tenths of a unit below its top: the font's
+// ascent, 0.8 of its em.
+constexpr int kBaselineTenths = 128;
 constexpr std::string_view kFontFamily = "Plume Cells";
-constexpr std::string_view kDisplayClass = "plume-display";
-constexpr std::string_view kTextClass = "plume-text";
+
+// The block's width is given, not taken from its content, so that a host
+// that sizes an element to its content (a flex item, a table cell) does
+// not shrink it to nothing. Everything the block depends on is set on its
+// own elements, above a host page's rules.
 constexpr std::string_view kDisplayStyle =
     "{display:block;box-sizing:border-box;width:832px;max-width:100%;margin:0;padding:0;border:0;background:#000;"
-    "container-type:inline-size;overflow:visible;text-align:left}";
-// The grid's style but its font family, which kFontFamily names.
+    "overflow:visible;text-align:left}";
 constexpr std::string_view kScreenStyle =
-    "display:block;box-sizing:content-box;width:40em;height:auto;margin:0;padding:.8em;border:0;"
-    "overflow:visible;background:#000;color:#aaa;font-style:normal;font-variant:normal;font-weight:400;"
-    "line-height:1em;font-size:20px;font-size:clamp(6px,calc(100cqw / 41.6),20px);letter-spacing:0;"
-    "word-spacing:0;text-indent:0;text-transform:none;white-space:pre;tab-size:8;font-variant-ligatures:none;"
-    "font-kerning:none;text-rendering:geometricPrecision;text-size-adjust:none;-webkit-text-size-adjust:none;";
-constexpr std::string_view kRunStyle =
-    "{display:inline-block;height:1em;vertical-align:top;margin:0;padding:0;border:0;font:inherit}";
+    "{display:block;box-sizing:content-box;width:100%;min-width:0;max-width:none;height:auto;max-height:none;"
+    "margin:0;padding:0;border:0;overflow:hidden;background:none}";
+// The glyphs' style but the font family, which kFontFamily names.
+constexpr std::string_view kGlyphStyle =
+    "white-space:pre;letter-spacing:0;word-spacing:0;font-kerning:none;font-variant-ligatures:none;"
+    "text-rendering:geometricPrecision;text-anchor:start;stroke:none;font:normal normal 400 16px/1 ";
 constexpr std::string_view kTextStyle =
-    "{display:block;box-sizing:content-box;margin:0;padding:0 1em 1em;border:0;color:#ccc;"
-    "font:normal normal 400 16px/1.4 sans-serif;white-space:normal}";
-constexpr std::string_view kParagraphStyle = "{margin:.6em 0 0;padding:0}";
+    "{display:block;box-sizing:content-box;margin:0;padding:0 1em 1em;border:0;background:none;color:#ccc;"
+    "font:normal normal 400 16px/1.4 sans-serif;white-space:normal;overflow-wrap:anywhere;text-align:left;"
+    "text-indent:0;text-transform:none;letter-spacing:normal;word-spacing:normal;text-shadow:none}";
+// A host's rules for its paragraphs (a colour, a font, a margin) reach
+// each of the words' own.
+constexpr std::string_view kParagraphStyle =
+    "{display:block;max-width:none;margin:.6em 0 0;padding:0;border:0;background:none;color:inherit;font:inherit;"
+    "text-align:inherit;text-indent:0;text-transform:inherit;letter-spacing:inherit;word-spacing:inherit;"
+    "text-shadow:none}";
 constexpr std::string_view kPageStyle =
     "body{margin:0;padding:24px;background:#1c1c1c}\n@media (max-width:600px){body{padding:8px}}";
 constexpr std::string_view kUntitled = "A thought of the day";
 // Nothing may be fetched or run: only the page's own style and its own
 // font apply.
 constexpr std::string_view kContentPolicy = "default-src 'none'; style-src 'unsafe-inline'; font-src data:";
+
+// A rectangle of the grid, in units.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+using ShapesOfColors = std::array<std::vector<Box>, pc::kColorCount>;
 
 void append_hex(std::string& out, std::uint8_t byte) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -73,10 +103,13 @@ std::string hex_color(const Rgb& color) {
     return text;
 }
 
-std::string attribute_class(std::uint8_t attribute) {
-    std::string name(kAttributeClass);
-    append_hex(name, attribute);
-    return name;
+std::string color_class(std::string_view kind, int color) {
+    return std::string(kind) + std::to_string(color);
+}
+
+// Tenths of a unit as an SVG number.
+std::string tenths(int value) {
+    return std::to_string(value / 10) + (value % 10 != 0 ? "." + std::to_string(value % 10) : "");
 }
 
 void append_escaped(std::string& out, char32_t glyph) {
@@ -113,74 +146,168 @@ std::string escaped(std::string_view utf8_text) {
     return out;
 }
 
-// The rows as text, each run of one attribute in one element; the block's
-// own colours need none. `used` marks each attribute that has a class.
-std::string block_rows(const TextScreen& screen, AttributesUsed& used) {
-    std::string out;
+bool is_blank(std::uint8_t byte) {
+    return byte == ' ' || byte == 0 || byte == 0xFF;
+}
+
+bool is_stroked(std::uint8_t byte) {
+    return byte >= kFirstStrokedByte && byte <= kLastStrokedByte;
+}
+
+// Boxes that meet or overlap along a row, then down a column, as one: the
+// same shape in fewer bytes.
+void merge_boxes(std::vector<Box>& boxes) {
+    if (boxes.empty()) {
+        return;
+    }
+    const auto merge = [&boxes](auto key, auto touches, auto extend) {
+        std::sort(boxes.begin(), boxes.end(), [&](const Box& a, const Box& b) { return key(a) < key(b); });
+        std::vector<Box> merged{boxes.front()};
+        for (std::size_t i = 1; i < boxes.size(); ++i) {
+            if (touches(merged.back(), boxes[i])) {
+                extend(merged.back(), boxes[i]);
+            } else {
+                merged.push_back(boxes[i]);
+            }
+        }
+        boxes.swap(merged);
+    };
+    merge(
+        [](const Box& b) {
+            return std::array{b.top, b.bottom, b.left};
+        },
+        [](const Box& a, const Box& b) { return a.top == b.top && a.bottom == b.bottom && b.left <= a.right; },
+        [](Box& a, const Box& b) { a.right = std::max(a.right, b.right); });
+    merge(
+        [](const Box& b) {
+            return std::array{b.left, b.right, b.top};
+        },
+        [](const Box& a, const Box& b) { return a.left == b.left && a.right == b.right && b.top <= a.bottom; },
+        [](Box& a, const Box& b) { a.bottom = std::max(a.bottom, b.bottom); });
+}
+
+// Each colour's shape as one path, its boxes all drawn the same way round.
+void append_paths(std::string& out, ShapesOfColors& shapes, std::string_view kind, ColorsUsed& used) {
+    for (int color = 0; color < pc::kColorCount; ++color) {
+        std::vector<Box>& boxes = shapes[static_cast<std::size_t>(color)];
+        if (boxes.empty()) {
+            continue;
+        }
+        merge_boxes(boxes);
+        used[static_cast<std::size_t>(color)] = true;
+        out += "<path class=\"" + color_class(kind, color) + "\" d=\"";
+        for (const Box& box : boxes) {
+            const std::string width = std::to_string(box.right - box.left);
+            out += "M" + std::to_string(box.left) + " " + std::to_string(box.top) + "h" + width + "v" +
+                   std::to_string(box.bottom - box.top) + "h-" + width + "z";
+        }
+        out += "\"/>\n";
+    }
+}
+
+// A row's letters, each run of one colour one text; blanks between letters
+// of a colour stay in their run, and lines and blocks, being shapes, end it.
+void append_row_text(std::string& out, const TextScreen& screen, int row, ColorsUsed& used) {
+    int column = 1;
+    while (column <= kScreenColumns) {
+        const Cell first = read_cell(screen, column, row);
+        if (is_blank(first.character) || is_stroked(first.character)) {
+            ++column;
+            continue;
+        }
+        const int color = pc::text_color_of(first.attribute);
+        int end = column;  // one past the last letter of the run
+        for (int next = column; next <= kScreenColumns; ++next) {
+            const Cell cell = read_cell(screen, next, row);
+            if (is_stroked(cell.character) ||
+                (!is_blank(cell.character) && pc::text_color_of(cell.attribute) != color)) {
+                break;
+            }
+            if (!is_blank(cell.character)) {
+                end = next + 1;
+            }
+        }
+        used[static_cast<std::size_t>(color)] = true;
+        // The run's length is given too, so that a font other than the
+        // page's (where the host's policy refused it) keeps the cells.
+        out += "<text class=\"" + color_class(kTextColorClass, color) + "\" x=\"" +
+               std::to_string((column - 1) * kCellWidth) + "\" y=\"" +
+               tenths((row - 1) * kCellHeight * 10 + kBaselineTenths) + "\" textLength=\"" +
+               std::to_string((end - column) * kCellWidth) + "\">";
+        for (; column < end; ++column) {
+            const std::uint8_t byte = read_cell(screen, column, row).character;
+            append_escaped(out, is_blank(byte) ? U' ' : cp437_glyph(byte));
+        }
+        out += "</text>\n";
+    }
+}
+
+// The rows down to the last that is not blank, as one picture: the
+// backgrounds, then the lines and blocks, then the letters.
+// `text_colors` and `backgrounds` mark each colour that has a class.
+std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, ColorsUsed& backgrounds) {
     const int rows = last_shown_row(screen);
+    ShapesOfColors cells;
+    ShapesOfColors strokes;
     for (int row = 1; row <= rows; ++row) {
-        const int columns = last_shown_column(screen, row, true);
-        int column = 1;
-        while (column <= columns) {
-            const std::uint8_t attribute = read_cell(screen, column, row).attribute & ~pc::kBlinkBit;
-            const bool plain = attribute == kScreenAttribute;
-            if (!plain) {
-                used[attribute] = true;
-                out += "<span class=\"" + attribute_class(attribute) + "\">";
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell cell = read_cell(screen, column, row);
+            const int left = (column - 1) * kCellWidth;
+            const int top = (row - 1) * kCellHeight;
+            if (const int background = pc::background_of(cell.attribute); background != pc::kBlack) {
+                cells[static_cast<std::size_t>(background)].push_back(
+                    Box{.left = left, .top = top, .right = left + kCellWidth, .bottom = top + kCellHeight});
             }
-            for (; column <= columns; ++column) {
-                const Cell cell = read_cell(screen, column, row);
-                if ((cell.attribute & ~pc::kBlinkBit) != attribute) {
-                    break;
+            if (is_stroked(cell.character)) {
+                const StrokedGlyph& glyph = kStrokedGlyphs[cell.character - kFirstStrokedByte];
+                for (std::size_t i = 0; i < glyph.count; ++i) {
+                    const GridRectangle& r = glyph.strokes[i];
+                    strokes[static_cast<std::size_t>(pc::text_color_of(cell.attribute))].push_back(Box{
+                        .left = left + r.left, .top = top + r.top, .right = left + r.right, .bottom = top + r.bottom});
                 }
-                append_escaped(out, cp437_glyph(cell.character));
-            }
-            if (!plain) {
-                out += "</span>";
             }
         }
-        out += '\n';
     }
-    return out;
+    const int height = rows * kPixelsPerCellRow + 2 * kPaddingPixels;
+    std::string out = "<svg class=\"" + std::string(kBlockClass) + "\" viewBox=\"0 0 " + std::to_string(kPixelsWide) +
+                      " " + std::to_string(height) + "\" width=\"" + std::to_string(kPixelsWide) + "\" height=\"" +
+                      std::to_string(height) + "\" aria-hidden=\"true\">\n";
+    backgrounds[pc::kBlack] = true;
+    out += "<rect class=\"" + color_class(kBackgroundClass, pc::kBlack) + "\" width=\"" + std::to_string(kPixelsWide) +
+           "\" height=\"" + std::to_string(height) + "\"/>\n";
+    out += "<g transform=\"" + std::string(kToPixels) + "\">\n";
+    // The backgrounds unsmoothed: two colours that meet share their pixel
+    // boundary, with no blend of both over the black between them.
+    out += "<g class=\"" + std::string(kCellsClass) + "\" shape-rendering=\"crispEdges\">\n";
+    append_paths(out, cells, kBackgroundClass, backgrounds);
+    out += "</g>\n<g class=\"" + std::string(kGlyphsClass) + "\">\n";
+    append_paths(out, strokes, kTextColorClass, text_colors);
+    for (int row = 1; row <= rows; ++row) {
+        append_row_text(out, screen, row, text_colors);
+    }
+    return out + "</g>\n</g>\n";
 }
 
-std::string base64(std::string_view bytes) {
-    static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = bytes.size() - i;
-        std::uint32_t group = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << 16;
-        if (left > 1) {
-            group |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1])) << 8;
-        }
-        if (left > 2) {
-            group |= static_cast<std::uint8_t>(bytes[i + 2]);
-        }
-        out.push_back(kDigits[(group >> 18) & 63]);
-        out.push_back(kDigits[(group >> 12) & 63]);
-        out.push_back(left > 1 ? kDigits[(group >> 6) & 63] : '=');
-        out.push_back(left > 2 ? kDigits[group & 63] : '=');
-    }
-    return out;
-}
-
-// The font, the block and the class of each attribute that `used` marks.
-std::string block_style(const AttributesUsed& used) {
+// The font, the block and the class of each colour that is marked used.
+std::string block_style(const ColorsUsed& text_colors, const ColorsUsed& backgrounds) {
     const std::string display = "." + std::string(kDisplayClass);
     const std::string screen = display + " ." + std::string(kBlockClass);
     std::string style = "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff2;base64," +
                         base64(page_font_woff2()) + ") format('woff2')}\n";
     style += display + std::string(kDisplayStyle) + "\n";
-    style += screen + "{" + std::string(kScreenStyle) + "font-family:'" + std::string(kFontFamily) + "',monospace}\n";
-    style += screen + " span" + std::string(kRunStyle) + "\n";
+    style += screen + std::string(kScreenStyle) + "\n";
+    style += screen + " text{" + std::string(kGlyphStyle) + "'" + std::string(kFontFamily) + "',monospace}\n";
     style += display + " ." + std::string(kTextClass) + std::string(kTextStyle) + "\n";
     style += display + " ." + std::string(kTextClass) + " p" + std::string(kParagraphStyle) + "\n";
-    for (std::size_t attribute = 0; attribute < used.size(); ++attribute) {
-        if (used[attribute]) {
-            const auto byte = static_cast<std::uint8_t>(attribute);
-            style += display + " ." + attribute_class(byte) + "{color:" + hex_color(rgb_of(pc::text_color_of(byte))) +
-                     ";background:" + hex_color(rgb_of(pc::background_of(byte))) + "}\n";
+    for (int color = 0; color < pc::kColorCount; ++color) {
+        if (text_colors[static_cast<std::size_t>(color)]) {
+            style += display + " ." + color_class(kTextColorClass, color) + "{fill:" + hex_color(rgb_of(color)) + "}\n";
+        }
+    }
+    for (int color = 0; color < kBackgroundColors; ++color) {
+        if (backgrounds[static_cast<std::size_t>(color)]) {
+            style +=
+                display + " ." + color_class(kBackgroundClass, color) + "{fill:" + hex_color(rgb_of(color)) + "}\n";
         }
     }
     return style;
@@ -219,12 +346,12 @@ std::string text_alternative(const TextScreen& screen) {
     return out + "</div>\n";
 }
 
-// The grid and the text, in the element that holds the block's style.
-std::string display_block(const TextScreen& screen, AttributesUsed& used) {
-    // A line end right after the start tag is dropped by every HTML parser,
-    // so that the first row, blank or not, is kept by a line end of its own.
-    return "<div class=\"" + std::string(kDisplayClass) + "\">\n<pre class=\"" + std::string(kBlockClass) +
-           "\" aria-hidden=\"true\">\n" + block_rows(screen, used) + "</pre>\n" + text_alternative(screen) + "</div>\n";
+// The picture's end and the text, after what goes inside the picture
+// first (its style, in a fragment).
+std::string display_block(const TextScreen& screen, const std::string& picture, std::string_view inside) {
+    const std::size_t start_end = picture.find('\n') + 1;
+    return "<div class=\"" + std::string(kDisplayClass) + "\">\n" + picture.substr(0, start_end) + std::string(inside) +
+           picture.substr(start_end) + "</svg>\n" + text_alternative(screen) + "</div>\n";
 }
 
 }  // namespace
@@ -245,13 +372,17 @@ std::string displayed_thought(const TextScreen& screen) {
 }
 
 std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
-    AttributesUsed used{};
-    std::string block = display_block(screen, used);
+    ColorsUsed text_colors{};
+    ColorsUsed backgrounds{};
+    const std::string picture = block_picture(screen, text_colors, backgrounds);
     if (form == HtmlForm::FragmentAlone) {
-        return block;
+        return display_block(screen, picture, {});
     }
     if (form == HtmlForm::Fragment) {
-        return "<style>\n" + block_style(used) + "</style>\n" + block;
+        // The style inside the picture: an SVG's style element may stand
+        // anywhere in a body, where an HTML one may not, and it applies to
+        // the whole page as one in the head would.
+        return display_block(screen, picture, "<style>\n" + block_style(text_colors, backgrounds) + "</style>\n");
     }
     const std::string thought = displayed_thought(screen);
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -260,15 +391,16 @@ std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
            "\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            escaped(thought.empty() ? kUntitled : thought) + "</title>\n<style>\n" + std::string(kPageStyle) + "\n" +
-           block_style(used) + "</style>\n</head>\n<body>\n" + block + "</body>\n</html>\n";
+           block_style(text_colors, backgrounds) + "</style>\n</head>\n<body>\n" + display_block(screen, picture, {}) +
+           "</body>\n</html>\n";
 }
 
 std::string fragment_style() {
-    AttributesUsed every{};
-    for (std::size_t attribute = 0; attribute < every.size(); ++attribute) {
-        every[attribute] = (attribute & pc::kBlinkBit) == 0;  // blinking is shown as not blinking
-    }
-    return "<style>\n" + block_style(every) + "</style>\n";
+    ColorsUsed text_colors{};
+    ColorsUsed backgrounds{};
+    text_colors.fill(true);
+    std::fill_n(backgrounds.begin(), kBackgroundColors, true);
+    return "<style>\n" + block_style(text_colors, backgrounds) + "</style>\n";
 }
 
 }  // namespace plume
