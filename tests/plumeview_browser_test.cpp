@@ -250,7 +250,10 @@ Grid grid_of(const View& view, const Placement& block) {
 // plumeview's own page: the body's padding around a block as wide as the
 // window leaves it, up to its full width.
 Placement page_placement(const View& view) {
-    const int padding = view.width <= kSmallScreenWidth ? kPhoneBodyPadding : kBodyPadding;
+    // Firefox's larger scale is a zoomed page in a larger window (see
+    // screenshot), whose media queries see the larger window.
+    const int media_width = is_firefox() ? static_cast<int>(view.width * view.scale) : view.width;
+    const int padding = media_width <= kSmallScreenWidth ? kPhoneBodyPadding : kBodyPadding;
     return Placement{.left = padding, .top = padding, .width = std::min(kFullBlockWidth, view.width - 2 * padding)};
 }
 
