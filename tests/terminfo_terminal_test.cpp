@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "test_support.h"
@@ -31,16 +32,20 @@ bool compile_entry(const std::string& folder, const std::string& name, bool with
     return std::system(command.c_str()) == 0;
 }
 
-// What the terminal object sends when it opens, shows the insert mode's
-// block cursor, and closes, on a terminal of the entry `name`.
-std::string session_bytes(const std::string& terminfo_folder, const std::string& name) {
+// What the terminal object sends on a terminal of the entry `name` in the
+// locale `locale`, while `drive` works it between its open and its close;
+// a mark the child writes itself stands between steps.
+constexpr std::string_view kMark = "<plume-test-mark>";
+
+std::string session_bytes(const std::string& terminfo_folder, const std::string& name, const char* locale,
+                          const std::function<void(TextScreen&, TerminfoTerminal&)>& drive) {
     int master = -1;
     winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
         ::setenv("TERM", name.c_str(), 1);
         ::setenv("TERMINFO", terminfo_folder.c_str(), 1);
-        ::setenv("LANG", "C.UTF-8", 1);
+        ::setenv("LC_ALL", locale, 1);
         TextScreen screen;
         TerminfoTerminal terminal(screen);
         std::string problem;
@@ -48,9 +53,7 @@ std::string session_bytes(const std::string& terminfo_folder, const std::string&
             std::fprintf(stderr, "%s\n", problem.c_str());
             ::_exit(1);
         }
-        terminal.present();
-        set_cursor_shape(screen, 0, 7);  // a block: insert mode
-        terminal.present();
+        drive(screen, terminal);
         terminal.close();
         ::_exit(0);
     }
@@ -73,21 +76,74 @@ std::string session_bytes(const std::string& terminfo_folder, const std::string&
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bytes : "(failed) " + bytes;
 }
 
+void write_mark() {
+    const ssize_t written = ::write(STDOUT_FILENO, kMark.data(), kMark.size());
+    static_cast<void>(written);  // the test finds the mark or fails
+}
+
+// A frame, then the insert mode's block cursor.
+std::string shape_session(const std::string& terminfo_folder, const std::string& name) {
+    return session_bytes(terminfo_folder, name, "C.UTF-8", [](TextScreen& screen, TerminfoTerminal& terminal) {
+        terminal.present();
+        set_cursor_shape(screen, 0, 7);  // a block: insert mode
+        terminal.present();
+    });
+}
+
 // The block is sent through Ss, and the terminal's own shape comes back at
 // the end: through Se, or, where the entry has Ss and no Se, through Ss 0.
 TEST(TerminfoTerminal, TheCursorsShapeComesBackWithOrWithoutSe) {
     const test::ScratchDir folder;
     ASSERT_TRUE(compile_entry(folder.path(), "plume-no-se", true));
     ASSERT_TRUE(compile_entry(folder.path(), "plume-se", false));
-    const std::string without_se = session_bytes(folder.path(), "plume-no-se");
+    const std::string without_se = shape_session(folder.path(), "plume-no-se");
     const std::size_t block = without_se.find("\x1b[2 q");
     ASSERT_NE(block, std::string::npos) << without_se;
     EXPECT_NE(without_se.find("\x1b[0 q", block), std::string::npos) << without_se;
-    const std::string with_se = session_bytes(folder.path(), "plume-se");
+    const std::string with_se = shape_session(folder.path(), "plume-se");
     const std::size_t shaped = with_se.find("\x1b[2 q");
     ASSERT_NE(shaped, std::string::npos) << with_se;
     EXPECT_EQ(with_se.find("\x1b[0 q"), std::string::npos) << with_se;
     EXPECT_NE(with_se.find("\x1b[2 q", shaped + 1), std::string::npos) << "Se, the entry's own reset";
+    // Where Ss gives the shape, cvvis (a blinking cursor on xterm) is not
+    // sent over it.
+    for (const std::string& bytes : {with_se, without_se}) {
+        EXPECT_EQ(bytes.find("\x1b[?12;25h"), std::string::npos) << bytes;
+    }
+}
+
+// In the C locale the double lines are drawn as the line-drawing set's
+// single ones; the terminal remembers the glyph it drew, not the byte, so
+// a double frame redrawn as the same single lines sends nothing.
+TEST(TerminfoTerminal, AFrameDrawnAsTheSameGlyphsSendsNothing) {
+    const test::ScratchDir folder;
+    ASSERT_TRUE(compile_entry(folder.path(), "plume-se", false));
+    const auto frame = [](TextScreen& screen, std::uint8_t across, std::uint8_t down) {
+        for (int column = 10; column <= 30; ++column) {
+            write_cell(screen, column, 5, Cell{across, 0x1F});
+        }
+        write_cell(screen, 9, 5, Cell{down, 0x1F});
+    };
+    const std::string bytes =
+        session_bytes(folder.path(), "plume-se", "C", [&frame](TextScreen& screen, TerminfoTerminal& terminal) {
+            frame(screen, 0xCD, 0xBA);  // double lines
+            terminal.present();
+            write_mark();
+            frame(screen, 0xC4, 0xB3);  // single ones: the same glyphs here
+            terminal.present();
+            write_mark();
+            frame(screen, 'x', 'y');  // letters: other glyphs
+            terminal.present();
+            write_mark();
+        });
+    const std::size_t first = bytes.find(kMark);
+    ASSERT_NE(first, std::string::npos) << bytes;
+    EXPECT_NE(bytes.substr(0, first).find("qqqq"), std::string::npos) << "no line-drawing frame";
+    const std::size_t second = bytes.find(kMark, first + kMark.size());
+    const std::size_t third = bytes.find(kMark, second + kMark.size());
+    ASSERT_NE(third, std::string::npos) << bytes;
+    EXPECT_EQ(bytes.substr(first + kMark.size(), second - first - kMark.size()), "");
+    EXPECT_NE(bytes.substr(second, third - second).find("xxxx"), std::string::npos) << "letters are other glyphs";
 }
 
 }  // namespace

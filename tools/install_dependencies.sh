@@ -26,8 +26,16 @@ case "${1:-}" in
     *) echo "usage: $0 demo|test|lint|package|bench" >&2; exit 64 ;;
 esac
 
+# Tools that come as a program alone: one on the PATH from elsewhere (a
+# Node.js or a Java of the developer's own, which Debian's npm would
+# conflict with) serves as well.
+declare -A program_of=([npm]=npm [default-jre-headless]=java)
+
 missing=()
 for package in $wanted; do
+    if [ -n "${program_of[$package]:-}" ] && command -v "${program_of[$package]}" > /dev/null; then
+        continue
+    fi
     if ! dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
         missing+=("$package")
     fi
