@@ -44,6 +44,18 @@ void next_row(LackingTerminal& t) {
     }
 }
 
+void move_to(LackingTerminal& t, int column, int row);
+
+// A line feed or an index: one row down (a move: attributes go where msgr
+// is missing), scrolling at the bottom.
+void move_down(LackingTerminal& t) {
+    if (t.row == t.height) {
+        scroll_up(t);
+    } else {
+        move_to(t, t.column, t.row + 1);
+    }
+}
+
 // A cursor move: a terminal without msgr loses its attributes on the way.
 void move_to(LackingTerminal& t, int column, int row) {
     t.column = std::clamp(column, 1, t.width);
@@ -182,6 +194,10 @@ void control_sequence(LackingTerminal& t, char private_mark, const std::vector<i
             needs(e.move_left, "[D");
             move_to(t, t.column - n, t.row);
             break;
+        case 'B':
+            needs(e.move_down, "[B");
+            move_to(t, t.column, t.row + n);  // stops at the bottom, never scrolls
+            break;
         case 'K':
             needs(e.erase_row, "K");
             erase_cells(t, t.column, t.row, t.width);
@@ -296,6 +312,11 @@ void feed_terminal(LackingTerminal& t, std::string_view bytes) {
                 i = take_control_sequence(t, bytes, i);
             } else if ((next == '(' || next == ')') && i < bytes.size()) {
                 (next == '(' ? t.g0_drawing : t.g1_drawing) = bytes[i++] == '0';
+            } else if (next == 'D') {  // index: one row down, scrolling at the bottom
+                if (t.terminfo.move_down != "\033D") {
+                    fault(t, "an index the entry does not move down by");
+                }
+                move_down(t);
             } else if (next != '7' && next != '8' && next != '=' && next != '>') {
                 fault(t, std::string("ESC ") + next);
             }
@@ -307,9 +328,15 @@ void feed_terminal(LackingTerminal& t, std::string_view bytes) {
             }
             move_to(t, t.column - 1, t.row);
         } else if (byte == '\r') {
+            if (t.terminfo.row_start != "\r") {
+                fault(t, "a carriage return the entry does not have");
+            }
             move_to(t, 1, t.row);
         } else if (byte == '\n') {
-            next_row(t);
+            if (t.terminfo.move_down != "\n") {
+                fault(t, "a line feed the entry does not move down by");
+            }
+            move_down(t);
         } else if (byte == 0x07) {
             // the bell changes nothing on the screen
         } else if (byte < 0x20 || byte == 0x7F) {

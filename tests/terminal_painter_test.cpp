@@ -277,8 +277,8 @@ Terminfo recorded(const char* name) {
 }
 
 // Recorded entries that lack what others have (bce, msgr, civis, colours,
-// xenl, rep, ech, hpa, a line-drawing set apart from sgr0), and hand-made
-// ones for what no entry here lacks alone.
+// xenl, rep, ech, hpa, a line-drawing set apart from sgr0; linux-m: no
+// colours, but dim), and hand-made ones for what no entry here lacks alone.
 std::vector<Entry> lacking_entries() {
     Terminfo no_insert = recorded("ansi");  // the last cell can only scroll
     no_insert.insert_blanks.clear();
@@ -289,15 +289,25 @@ std::vector<Entry> lacking_entries() {
     insert_mode_only.insert_blanks.clear();
     insert_mode_only.insert_mode_on = "\x1b[4h";
     insert_mode_only.insert_mode_off = "\x1b[4l";
+    // An sgr that leaves the line-drawing set to smacs and rmacs.
+    Terminfo sgr_without_line_drawing = recorded("vt100");
+    sgr_without_line_drawing.attributes_set = "\x1b[0%?%p1%p6%|%t;1%;%?%p2%t;4%;%?%p1%p3%|%t;7%;%?%p4%t;5%;m";
+    // A line wrap that can be turned off and not on again, on a terminal
+    // whose last cell would scroll.
+    Terminfo no_smam = recorded("xterm-16color");
+    no_smam.wrap_on.clear();
+    no_smam.wraps_late = false;
     std::vector<Entry> entries;
     for (const bool utf8 : {true, false}) {
         for (const char* name : {"xterm-256color", "screen", "ansi", "vt100", "xterm-mono", "linux", "vt220", "putty",
-                                 "tmux-256color", "cons25"}) {
+                                 "tmux-256color", "cons25", "linux-m"}) {
             entries.push_back({name, recorded(name), utf8, true});
         }
         entries.push_back({"ansi without ich", no_insert, utf8, false});
         entries.push_back({"ansi with insert mode only", insert_mode_only, utf8, true});
         entries.push_back({"16 colours, no msgr, no bce", sixteen_no_msgr, utf8, true});
+        entries.push_back({"vt100 with an sgr without the line-drawing set", sgr_without_line_drawing, utf8, true});
+        entries.push_back({"xterm-16color without xenl, with rmam and no smam", no_smam, utf8, true});
     }
     return entries;
 }
@@ -331,8 +341,8 @@ std::array<PaintedGlyph, kScreenCells> glyphs_for(const std::array<Cell, kScreen
 
 // Random sessions on terminals that lack things, each as such a terminal
 // would show it: every cell as the model has it after every update, the
-// bottom right one too wherever the terminal has a way to it, and no
-// sequence the entry does not have.
+// bottom right one too wherever the terminal has a way to it, no sequence
+// the entry does not have, and the line wrap left as it was.
 TEST(TerminalPainter, EveryEntryShowsTheModelAfterEveryUpdate) {
     for (const Entry& entry : lacking_entries()) {
         const std::string name = std::string(entry.name) + (entry.utf8 ? " in UTF-8" : " in ASCII");
@@ -353,6 +363,9 @@ TEST(TerminalPainter, EveryEntryShowsTheModelAfterEveryUpdate) {
             feed_terminal(shown, out);
             ASSERT_EQ(first_difference(shown, glyphs, !entry.draws_last_cell), "") << name << ", update " << update;
             ASSERT_TRUE(shown.faults.empty()) << name << ", update " << update << ": " << shown.faults.front();
+            // The line wrap as the terminal had it: the shell after the
+            // program gets it back.
+            ASSERT_EQ(shown.wraps, entry.terminfo.wraps_at_margin) << name << ", update " << update;
             const std::array<Cell, kScreenCells> before = model;
             change_screen(model, random);
             for (std::size_t i = 0; i < kScreenCells; ++i) {
@@ -541,6 +554,7 @@ TEST(Terminfo, RecordedEntriesReadAsInfocmpListsThem) {
         EXPECT_EQ(t.moves_in_attributes, listed.flags.count("msgr") == 1) << name;
         EXPECT_EQ(t.erases_in_color, listed.flags.count("bce") == 1) << name;
         EXPECT_EQ(t.color_count, listed.numbers.count("colors") == 1 ? listed.numbers.at("colors") : -1) << name;
+        EXPECT_EQ(t.attributes_without_colors, listed.numbers.count("ncv") == 1 ? listed.numbers.at("ncv") : 0) << name;
         EXPECT_EQ(t.cursor_hide, string_of("civis")) << name;
         EXPECT_EQ(t.erase_cells, string_of("ech")) << name;
         EXPECT_EQ(t.line_drawing_on, string_of("smacs")) << name;
@@ -646,6 +660,46 @@ TEST(TerminalPainter, RunsAreWrittenAndOnlyBlanksOfTheOwnColoursErased) {
     feed_terminal(shown, out);
     EXPECT_EQ(first_difference(shown, glyphs), "");
     EXPECT_TRUE(shown.faults.empty());
+}
+
+// Where an entry's ncv says bold or blink does not show with colours, the
+// look has neither beside them (bright text of eight colours then stays
+// readable on its own dark colour), and a monochrome look is not touched.
+TEST(TerminalColors, WhatNcvForbidsBesideColoursIsNotSet) {
+    Terminfo eight = recorded("xterm");
+    eight.color_count = 8;
+    const Cell bright_blinking{'x', pc::attribute_of(pc::kBlue + pc::kBright, pc::kBlue, true)};
+    const TerminalLook allowed = terminal_look(bright_blinking, color_support(eight));
+    EXPECT_TRUE(allowed.bold);
+    EXPECT_TRUE(allowed.blink);
+    eight.attributes_without_colors = kNoColorBold | kNoColorBlink;
+    const TerminalLook forbidden = terminal_look(bright_blinking, color_support(eight));
+    EXPECT_FALSE(forbidden.bold);
+    EXPECT_FALSE(forbidden.blink);
+    EXPECT_NE(forbidden.foreground, forbidden.background) << "the text vanished into its background";
+    Terminfo mono = recorded("xterm-mono");
+    mono.attributes_without_colors = kNoColorBold | kNoColorBlink;
+    EXPECT_TRUE(terminal_look(bright_blinking, color_support(mono)).bold);
+}
+
+// A row's start is one CR away, the next row's a CR and the entry's move
+// down (LF is raw: ONLCR is off); any other row's by cup.
+TEST(TerminalPainter, ARowsStartIsReachedByCarriageReturn) {
+    const Terminfo xterm = recorded("xterm-256color");
+    const Terminfo putty = recorded("putty");  // its move down is an index, ESC D
+    const struct {
+        const Terminfo& terminfo;
+        int row;
+        const char* bytes;
+    } cases[] = {
+        {xterm, 3, "\r"}, {xterm, 4, "\r\n"}, {putty, 4, "\r\033D"}, {xterm, 5, "\x1b[5;1H"}, {xterm, 2, "\x1b[2;1H"},
+    };
+    for (const auto& c : cases) {
+        TerminalPen pen{.column = 40, .row = 3, .look_known = true};
+        std::string out;
+        move_pen(out, c.terminfo, pen, 1, c.row);
+        EXPECT_EQ(out, c.bytes) << "to row " << c.row;
+    }
 }
 
 // An attribute turned off is all of them off and the rest on again: by

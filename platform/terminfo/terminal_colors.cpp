@@ -75,6 +75,12 @@ ColorSupport color_support(const Terminfo& terminfo) {
         return support;
     }
     support.depth = terminfo.color_count >= kSixteenColors ? ColorDepth::Sixteen : ColorDepth::Eight;
+    // With colours, bold (bright text of eight colours) and blink are the
+    // attributes set beside them; an entry's ncv says which of them its
+    // terminal drops or garbles there. (Dim and reverse are set on
+    // monochrome terminals alone, where ncv does not apply.)
+    support.can_bold = support.can_bold && (terminfo.attributes_without_colors & kNoColorBold) == 0;
+    support.can_blink = support.can_blink && (terminfo.attributes_without_colors & kNoColorBlink) == 0;
     return support;
 }
 

@@ -146,6 +146,14 @@ std::string move_bytes(const Terminfo& terminfo, const TerminalPen& pen, int col
         return {};
     }
     std::string best = with_parameters(terminfo.move_to, row - 1, column - 1);
+    // A row's start by CR, the next row's by CR and a move down, as tmux
+    // does: the row below is on the screen, so the move down never scrolls.
+    if (column == 1 && pen.row == row) {
+        keep_shorter(best, terminfo.row_start);
+    } else if (column == 1 && pen.row > 0 && pen.row + 1 == row && !terminfo.row_start.empty() &&
+               !terminfo.move_down.empty()) {
+        keep_shorter(best, terminfo.row_start + terminfo.move_down);
+    }
     if (pen.row == row && pen.column > 0) {
         keep_shorter(best, with_parameters(terminfo.move_to_column, column - 1));
         if (column > pen.column) {

@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -15,11 +16,13 @@ struct StringCapability {
 };
 
 // Every string capability the setup program sends, by its terminfo name.
-constexpr std::array<StringCapability, 38> kStrings = {{
+constexpr std::array<StringCapability, 40> kStrings = {{
     {"cup", &Terminfo::move_to},
     {"hpa", &Terminfo::move_to_column},
     {"cuf", &Terminfo::move_right},
     {"cub1", &Terminfo::move_left},
+    {"cr", &Terminfo::row_start},
+    {"cud1", &Terminfo::move_down},
     {"clear", &Terminfo::clear_all},
     {"el", &Terminfo::erase_row},
     {"ed", &Terminfo::erase_below},
@@ -101,6 +104,7 @@ bool load_terminfo(const char* name, Terminfo& terminfo) {
         terminfo.*capability.field = string_capability(capability.name);
     }
     terminfo.color_count = tigetnum(const_cast<char*>("colors"));
+    terminfo.attributes_without_colors = std::max(0, tigetnum(const_cast<char*>("ncv")));  // -1 absent, -2 cancelled
     terminfo.wraps_at_margin = flag_capability("am");
     terminfo.wraps_late = flag_capability("xenl");
     terminfo.moves_in_attributes = flag_capability("msgr");
