@@ -198,8 +198,9 @@ void append_paths(std::string& out, ShapesOfColors& shapes, std::string_view kin
         out += "<path class=\"" + color_class(kind, color) + "\" d=\"";
         for (const Box& box : boxes) {
             const std::string width = std::to_string(box.right - box.left);
-            out += "M" + std::to_string(box.left) + " " + std::to_string(box.top) + "h" + width + "v" +
-                   std::to_string(box.bottom - box.top) + "h-" + width + "z";
+            out.append("M").append(std::to_string(box.left)).append(" ").append(std::to_string(box.top));
+            out.append("h").append(width).append("v").append(std::to_string(box.bottom - box.top));
+            out.append("h-").append(width).append("z");
         }
         out += "\"/>\n";
     }
