@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,11 +72,17 @@ struct Watch {
     uid_t euid = 0;
     gid_t egid = 0;
     std::vector<gid_t> groups;
+    std::string refused;  // where set, every call of this name fails with `refused_error`, besides `fail`
+    int refused_error = 0;
 };
 Watch g_watch;  // the seam's calls are plain functions: they reach their test through this
 
 bool fails(const char* name) {
     g_watch.log.emplace_back(name);
+    if (g_watch.refused == name) {
+        errno = g_watch.refused_error;
+        return true;
+    }
     if (g_watch.fail == name && ++g_watch.seen == g_watch.nth) {
         errno = g_watch.error;
         return true;
@@ -155,10 +165,54 @@ SystemCalls watched_calls() {
         return fails("flock") ? -1 : ::flock(fd, operation);
     };
     calls.opendir = [](const char* path) { return fails("opendir") ? nullptr : ::opendir(path); };
+    calls.closedir = [](DIR* directory) {
+        const bool fail = fails("closedir");
+        const int result = ::closedir(directory);  // the stream goes whatever the answer
+        return fail ? -1 : result;
+    };
+    calls.fstat = [](int fd, struct stat* status) { return fails("fstat") ? -1 : ::fstat(fd, status); };
+    calls.stat = [](const char* path, struct stat* status) { return fails("stat") ? -1 : ::stat(path, status); };
+    calls.readlink = [](const char* path, char* buffer, std::size_t size) -> ssize_t {
+        return fails("readlink") ? -1 : ::readlink(path, buffer, size);
+    };
+    calls.access = [](const char* path, int mode) { return fails("access") ? -1 : ::access(path, mode); };
+    calls.fchmod = [](int fd, mode_t mode) { return fails("fchmod") ? -1 : ::fchmod(fd, mode); };
+    calls.fchown = [](int fd, uid_t owner, gid_t group) { return fails("fchown") ? -1 : ::fchown(fd, owner, group); };
+    calls.dup = [](int fd) { return fails("dup") ? -1 : ::dup(fd); };
+    calls.llistxattr = [](const char* path, char* names, std::size_t size) -> ssize_t {
+        return fails("llistxattr") ? -1 : ::llistxattr(path, names, size);
+    };
+    calls.lgetxattr = [](const char* path, const char* name, void* value, std::size_t size) -> ssize_t {
+        return fails("lgetxattr") ? -1 : ::lgetxattr(path, name, value, size);
+    };
+    calls.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {
+        return fails("fsetxattr") ? -1 : ::fsetxattr(fd, name, value, size, flags);
+    };
+    calls.fremovexattr = [](int fd, const char* name) { return fails("fremovexattr") ? -1 : ::fremovexattr(fd, name); };
+    calls.get_attributes = [](int fd, int* flags) {
+        return fails("get attributes") ? -1 : real_system_calls().get_attributes(fd, flags);
+    };
+    calls.getgrgid_r = [](gid_t gid, group* entry, char* buffer, std::size_t size, group** found) {
+        if (fails("getgrgid_r")) {
+            *found = nullptr;
+            return errno;
+        }
+        return ::getgrgid_r(gid, entry, buffer, size, found);
+    };
+    calls.getpwuid_r = [](uid_t uid, passwd* entry, char* buffer, std::size_t size, passwd** found) {
+        if (fails("getpwuid_r")) {
+            *found = nullptr;
+            return errno;
+        }
+        return ::getpwuid_r(uid, entry, buffer, size, found);
+    };
     // readdir_r is deprecated; readdir is safe for a stream of one thread.
     // cppcheck-suppress readdirCalled
     calls.readdir = [](DIR* directory) { return fails("readdir") ? nullptr : ::readdir(directory); };
     calls.statvfs = [](const char* path, struct statvfs* room) {
+        if (fails("statvfs")) {
+            return -1;
+        }
         const int result = ::statvfs(path, room);
         if (result == 0 && g_watch.free_blocks >= 0) {
             room->f_bavail = room->f_bfree = static_cast<fsblkcnt_t>(g_watch.free_blocks);
@@ -173,6 +227,9 @@ SystemCalls watched_calls() {
         return result;
     };
     calls.get_file_size_limit = [](rlimit* limit) {
+        if (fails("file size limit")) {
+            return -1;
+        }
         const int result = ::getrlimit(RLIMIT_FSIZE, limit);
         if (result == 0 && g_watch.file_size_limit >= 0) {
             limit->rlim_cur = static_cast<rlim_t>(g_watch.file_size_limit);
@@ -187,6 +244,9 @@ SystemCalls watched_calls() {
     calls.geteuid = [] { return g_watch.as_user ? g_watch.euid : ::geteuid(); };
     calls.getegid = [] { return g_watch.as_user ? g_watch.egid : ::getegid(); };
     calls.getgroups = [](int size, gid_t* groups) {
+        if (fails("getgroups")) {
+            return -1;
+        }
         if (!g_watch.as_user) {
             return ::getgroups(size, groups);
         }
@@ -208,12 +268,65 @@ SystemCalls watched_calls() {
     calls.get_status_flags = [](int fd) { return fails("get status flags") ? -1 : ::fcntl(fd, F_GETFL); };
     calls.set_status_flags = [](int fd, int flags) {
         g_watch.status_flags_set.push_back(flags);
-        return ::fcntl(fd, F_SETFL, flags);
+        return fails("set status flags") ? -1 : ::fcntl(fd, F_SETFL, flags);
     };
     return calls;
 }
 
 const SystemCalls kWatched = watched_calls();
+
+// Every member of the seam, by the name its watched call logs: those that
+// can fail fail through `fails`; the rest tell who and where the process
+// is, or wait. A member added to the seam and not here fails to compile.
+struct SeamMember {
+    const char* logged;  // the name in the log; empty for a member that cannot fail
+    const char* member;
+};
+constexpr SeamMember kSeamMembers[] = {
+    {"open", "open"},  // also "open named" and "open unnamed", by its flags
+    {"close", "close"},
+    {"write", "write"},
+    {"pread", "pread"},
+    {"pwrite", "pwrite"},
+    {"fstat", "fstat"},
+    {"lstat", "lstat"},
+    {"stat", "stat"},
+    {"readlink", "readlink"},
+    {"access", "access"},
+    {"fsync", "fsync"},
+    {"ftruncate", "ftruncate"},
+    {"fallocate", "fallocate"},
+    {"fchmod", "fchmod"},
+    {"fchown", "fchown"},
+    {"linkat", "linkat"},
+    {"rename", "rename"},
+    {"unlink", "unlink"},
+    {"flock", "flock"},
+    {"opendir", "opendir"},
+    {"readdir", "readdir"},
+    {"closedir", "closedir"},
+    {"dup", "dup"},
+    {"llistxattr", "llistxattr"},
+    {"lgetxattr", "lgetxattr"},
+    {"fsetxattr", "fsetxattr"},
+    {"fremovexattr", "fremovexattr"},
+    {"get attributes", "get_attributes"},
+    {"statvfs", "statvfs"},
+    {"get status flags", "get_status_flags"},
+    {"set status flags", "set_status_flags"},
+    {"", "geteuid"},
+    {"", "getegid"},
+    {"getgroups", "getgroups"},
+    {"getgrgid_r", "getgrgid_r"},
+    {"getpwuid_r", "getpwuid_r"},
+    {"", "kill"},
+    {"file size limit", "get_file_size_limit"},
+    {"", "umask"},
+    {"", "getpid"},
+    {"", "sleep_milliseconds"},
+};
+static_assert(sizeof(SystemCalls) == std::size(kSeamMembers) * sizeof(void (*)()),
+              "a member of SystemCalls is missing from kSeamMembers: add it, and make its watched call fail");
 
 void watch(Watch watch = {}) {
     g_watch = std::move(watch);
@@ -400,6 +513,76 @@ TEST(FileSystemFaults, AReplacementThatFailsAnywhereLeavesTheOldFileAlone) {
             EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old") << what;
             EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
         }
+    }
+}
+
+// Each call of the seam fails in turn, at each of its first times, in each
+// way of writing (a replacement through an unnamed file or a named one, a
+// rewrite in place, a file made anew): the file is then the old one or
+// the new one, whole, with nothing left beside it; success means the new
+// one; and a failed write, sync, link, rename or cut is never success.
+TEST(FileSystemFaults, EveryCallOfTheSeamFailsInTurn) {
+    struct Way {
+        const char* name;
+        const char* refused;  // how the way is chosen: a call that always fails
+        int refused_error;
+        bool exists;
+    };
+    const Way ways[] = {
+        {"replaced through an unnamed file", "", 0, true},
+        {"replaced through a named file", "open unnamed", EOPNOTSUPP, true},
+        {"rewritten in place", "open unnamed", EACCES, true},
+        {"made anew", "", 0, false},
+    };
+    const std::set<std::string> must_tell = {"write", "pwrite", "fsync", "linkat", "rename", "ftruncate"};
+    constexpr int kMostTimes = 3;  // of each call
+    const std::string old_bytes(3000, 'o');
+    const std::string new_bytes(5000, 'n');
+    for (const Way& way : ways) {
+        const auto run = [&](const std::string& fail, int nth, std::string& what) {
+            ScratchDir dir;
+            if (way.exists) {
+                write_file_bytes(dir.file("plume.ans"), old_bytes);
+            }
+            PosixFileSystem files(NameMatching::Exact, kWatched);
+            watch(Watch{
+                .fail = fail, .error = EIO, .nth = nth, .refused = way.refused, .refused_error = way.refused_error});
+            int error = 0;
+            auto file = files.create_output(dir.file("plume.ans"), error);
+            const bool ok = file && file->write(new_bytes, error) && file->commit(error) && files.sync_folders(error);
+            file.reset();
+            const bool failed = !fail.empty() && g_watch.seen >= nth;
+            what = std::string(way.name) + ", " + (fail.empty() ? "nothing" : fail + " #" + std::to_string(nth)) +
+                   " failing" + (failed ? "" : " (not reached)");
+            const bool present = std::filesystem::exists(dir.file("plume.ans"));
+            const std::string bytes = present ? read_file_bytes(dir.file("plume.ans")) : std::string();
+            EXPECT_TRUE(bytes == new_bytes || (way.exists ? bytes == old_bytes : !present)) << what << ": torn";
+            EXPECT_EQ(list_dir(dir.path()),
+                      present ? std::vector<std::string>{"plume.ans"} : std::vector<std::string>{})
+                << what << ": something left beside it";
+            if (ok) {
+                EXPECT_EQ(bytes, new_bytes) << what << ": success, and the old file";
+            }
+            if (failed && must_tell.count(fail) == 1) {
+                EXPECT_FALSE(ok) << what << ": told as success";
+            }
+            return std::vector<std::string>(g_watch.log);
+        };
+        std::string what;
+        const std::vector<std::string> calls = run("", 1, what);
+        std::map<std::string, int> times;
+        for (const std::string& call : calls) {
+            ++times[call];
+        }
+        for (const auto& [call, count] : times) {
+            ASSERT_TRUE(std::any_of(std::begin(kSeamMembers), std::end(kSeamMembers), [&](const SeamMember& m) {
+                return call.rfind(m.logged, 0) == 0 && *m.logged;
+            })) << call;
+            for (int nth = 1; nth <= std::min(count, kMostTimes); ++nth) {
+                run(call, nth, what);
+            }
+        }
+        EXPECT_GT(times.size(), 5u) << way.name << ": the way made hardly a call";
     }
 }
 

@@ -95,13 +95,26 @@ void remove_stale_temporaries(const SystemCalls& calls, const std::string& path)
     }
 }
 
-// Locks a new temporary file as its own: false where a sweep took its name
-// before the lock (the name then is another file's, or none).
-bool hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
+// What came of locking a new named temporary file as its own.
+enum class Hold {
+    Held,
+    Swept,   // another run's sweep holds it or took its name before the lock: try another name
+    Failed,  // a call failed (errno tells which way): the name is the new file's, and goes
+};
+
+Hold hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
     struct stat held = {};
     struct stat named = {};
-    return calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && calls.fstat(fd, &held) == 0 &&
-           calls.lstat(name.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+    if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? Hold::Swept : Hold::Failed;
+    }
+    if (calls.fstat(fd, &held) != 0) {
+        return Hold::Failed;
+    }
+    if (calls.lstat(name.c_str(), &named) != 0) {
+        return errno == ENOENT ? Hold::Swept : Hold::Failed;
+    }
+    return named.st_ino == held.st_ino && named.st_dev == held.st_dev ? Hold::Held : Hold::Swept;
 }
 
 class ReplacingOutput final : public BufferedOutput {
@@ -200,10 +213,19 @@ FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path,
         FileDescriptor fd(calls,
                           calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.is_open()) {
-            if (hold_as_own(calls, fd.get(), temporary)) {
+            const Hold hold = hold_as_own(calls, fd.get(), temporary);
+            if (hold == Hold::Held) {
                 return fd;
             }
-            release_temporary_file();  // swept before its lock: the name is not ours
+            const int error = errno;
+            if (hold == Hold::Failed) {
+                calls.unlink(temporary.c_str());
+            }
+            release_temporary_file();
+            errno = error;
+            if (hold == Hold::Failed) {
+                break;
+            }
             continue;
         }
         const int error = errno;
