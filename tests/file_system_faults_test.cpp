@@ -574,7 +574,8 @@ TEST(FileSystemFaults, EveryCallOfTheSeamFailsInTurn) {
         for (const std::string& call : calls) {
             ++times[call];
         }
-        for (const auto& [call, count] : times) {
+        for (const auto& [logged, count] : times) {
+            const std::string call = logged;  // a lambda takes no structured binding before C++20's clang 16
             ASSERT_TRUE(std::any_of(std::begin(kSeamMembers), std::end(kSeamMembers), [&](const SeamMember& m) {
                 return call.rfind(m.logged, 0) == 0 && *m.logged;
             })) << call;
