@@ -1,11 +1,9 @@
 #include "platform/posix/replacing_output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -16,23 +14,12 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
 #include "platform/posix/signal_restore.h"
+#include "platform/posix/temporary_files.h"
 
 namespace plume {
 namespace {
 
 constexpr int kNameAttempts = 100;
-
-// The end of every temporary file's name: no name that a person gives a
-// file by accident, so that the sweep below takes only what runs left.
-constexpr std::string_view kTemporarySuffix = ".plume-tmp";
-constexpr std::size_t kMaxNumberDigits = 10;
-
-// A name for a temporary file beside the target, unique to this process:
-// ".NAME.PID.N.plume-tmp".
-std::string temporary_name(const SystemCalls& calls, const std::string& path, int attempt) {
-    return directory_of(path) + "/." + base_name_of(path) + "." + std::to_string(calls.getpid()) + "." +
-           std::to_string(attempt) + std::string(kTemporarySuffix);
-}
 
 std::string unnamed_file_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -40,81 +27,6 @@ std::string unnamed_file_path(int fd) {
 
 bool can_name_unnamed_files(const SystemCalls& calls) {
     return calls.access("/proc/self/fd", X_OK) == 0;
-}
-
-bool is_number(std::string_view text) {
-    return !text.empty() && text.size() <= kMaxNumberDigits &&
-           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-// Whether a name has the shape that temporary_name gives for this target.
-bool is_temporary_name(std::string_view name, std::string_view base) {
-    if (name.size() < base.size() + kTemporarySuffix.size() + 5 || name[0] != '.' ||
-        name.substr(1, base.size()) != base || name[base.size() + 1] != '.' || !name.ends_with(kTemporarySuffix)) {
-        return false;
-    }
-    const std::string_view numbers =
-        name.substr(base.size() + 2, name.size() - base.size() - 2 - kTemporarySuffix.size());
-    const std::size_t dot = numbers.find('.');
-    return dot != std::string_view::npos && is_number(numbers.substr(0, dot)) && is_number(numbers.substr(dot + 1));
-}
-
-// Whether the open file is one that a run of this user left: a regular
-// file of one link whose lock no writer holds (a live run holds its own
-// from before the file has a name, so that a free lock, not a dead PID,
-// proves its writer gone, across a reboot too), still under its name.
-bool is_left_by_a_run(const SystemCalls& calls, int fd, const std::string& name) {
-    struct stat held = {};
-    struct stat named = {};
-    return calls.fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == calls.geteuid() &&
-           held.st_nlink == 1 && calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && calls.lstat(name.c_str(), &named) == 0 &&
-           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
-}
-
-// The temporary files of earlier runs that are gone: left where SIGKILL
-// (a stop timeout, the OOM killer) or a power loss came between their name
-// and their rename. Only what a run of this user left goes, and all of it.
-void remove_stale_temporaries(const SystemCalls& calls, const std::string& path) {
-    const std::string folder = directory_of(path);
-    const std::string base = base_name_of(path);
-    std::vector<std::string> found;
-    if (DIR* dir = calls.opendir(folder.c_str())) {
-        while (const dirent* entry = calls.readdir(dir)) {
-            if (is_temporary_name(entry->d_name, base)) {
-                found.push_back(folder + "/" + entry->d_name);
-            }
-        }
-        calls.closedir(dir);
-    }
-    for (const std::string& name : found) {
-        FileDescriptor fd(calls,
-                          calls.open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-        if (fd.is_open() && is_left_by_a_run(calls, fd.get(), name)) {
-            calls.unlink(name.c_str());
-        }
-    }
-}
-
-// What came of locking a new named temporary file as its own.
-enum class Hold {
-    Held,
-    Swept,   // another run's sweep holds it or took its name before the lock: try another name
-    Failed,  // a call failed (errno tells which way): the name is the new file's, and goes
-};
-
-Hold hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
-    struct stat held = {};
-    struct stat named = {};
-    if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return errno == EWOULDBLOCK ? Hold::Swept : Hold::Failed;
-    }
-    if (calls.fstat(fd, &held) != 0) {
-        return Hold::Failed;
-    }
-    if (calls.lstat(name.c_str(), &named) != 0) {
-        return errno == ENOENT ? Hold::Swept : Hold::Failed;
-    }
-    return named.st_ino == held.st_ino && named.st_dev == held.st_dev ? Hold::Held : Hold::Swept;
 }
 
 class ReplacingOutput final : public BufferedOutput {

@@ -1,0 +1,32 @@
+// The temporary files beside a target that a replacement writes: their
+// names, which no person gives a file by accident, and the sweep of those
+// that earlier runs left.
+#pragma once
+
+#include <string>
+
+#include "platform/posix/system_calls.h"
+
+namespace plume {
+
+// A name for a temporary file beside the target, unique to this process:
+// ".NAME.PID.N.plume-tmp".
+std::string temporary_name(const SystemCalls& calls, const std::string& path, int attempt);
+
+// The temporary files of earlier runs that are gone: left where SIGKILL
+// (a stop timeout, the OOM killer) or a power loss came between their name
+// and their rename. Only what a run of this user left goes, and all of it.
+void remove_stale_temporaries(const SystemCalls& calls, const std::string& path);
+
+// What came of locking a new named temporary file as its own.
+enum class Hold {
+    Held,
+    Swept,   // another run's sweep holds it or took its name before the lock: try another name
+    Failed,  // a call failed (errno tells which way): the name is the new file's, and goes
+};
+
+// Locks a new named temporary file as its own, from before anything is
+// written, so that another run's sweep passes it over.
+Hold hold_as_own(const SystemCalls& calls, int fd, const std::string& name);
+
+}  // namespace plume
