@@ -1,6 +1,7 @@
 // The terminal's modes and size as plumecfg sets and reads them, over a
 // pseudo-terminal of the test's own.
 #include "platform/terminfo/terminal_modes.h"
+#include "platform/terminfo/terminal_size.h"
 
 #include <pty.h>
 #include <sys/ioctl.h>

@@ -1,10 +1,14 @@
 #include "platform/terminfo/terminal_glyphs.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <clocale>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -103,6 +107,11 @@ PaintedGlyph cell_glyph(Cell cell, const ColorSupport& colors, bool utf8, std::s
     }
     const LineDrawingByte drawing = line_drawing_byte(line_drawing_map, static_cast<char>(narrow.code));
     return painted_glyph(look, drawing.in_set, std::string_view(&drawing.byte, 1));
+}
+
+bool set_locale_from_environment() {
+    std::setlocale(LC_ALL, "");
+    return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 }
 
 }  // namespace plume

@@ -15,6 +15,11 @@
 
 namespace plume {
 
+// Sets the whole process's locale from the environment (LANG, LC_*), whose
+// encoding the terminal speaks; true where that is UTF-8, else its glyphs
+// are the narrow ones below.
+bool set_locale_from_environment();
+
 struct NarrowGlyph {
     bool line_drawing = false;  // `code` is an ACS letter (acsc), else a character
     char32_t code = U'?';

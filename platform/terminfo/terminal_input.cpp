@@ -46,4 +46,13 @@ InputRead read_input_byte(TerminalInput& input, int timeout_ms, std::uint8_t& by
     }
 }
 
+sigset_t terminal_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
 }  // namespace plume

@@ -3,6 +3,8 @@
 // long as asked, and telling a terminal that has ended from silence.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,10 @@
 #include "platform/posix/file_descriptor.h"
 
 namespace plume {
+
+// The signals that the terminal answers among the keys: SIGWINCH, SIGTSTP
+// and SIGCONT.
+sigset_t terminal_signals();
 
 struct TerminalInput {
     int fd = -1;                            // the terminal (standard input), not ours to close

@@ -1,12 +1,5 @@
 #include "platform/terminfo/terminal_modes.h"
 
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <clocale>
-#include <string_view>
-
 namespace plume {
 
 termios screen_mode(const termios& shell_mode) {
@@ -19,32 +12,6 @@ termios screen_mode(const termios& shell_mode) {
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     return mode;
-}
-
-bool terminal_size(TerminalSize& size) {
-    winsize window{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || (window.ws_col == 0 && window.ws_row == 0)) {
-        return false;
-    }
-    // A dimension that reads 0 is one the terminal does not know (a serial
-    // line, some emulators), as tmux takes it: the one known so far stays.
-    size = TerminalSize{.width = window.ws_col != 0 ? window.ws_col : size.width,
-                        .height = window.ws_row != 0 ? window.ws_row : size.height};
-    return true;
-}
-
-bool set_locale_from_environment() {
-    std::setlocale(LC_ALL, "");
-    return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-}
-
-sigset_t terminal_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    return set;
 }
 
 }  // namespace plume

@@ -17,6 +17,7 @@
 #include "platform/terminfo/terminal_colors.h"
 #include "platform/terminfo/terminal_glyphs.h"
 #include "platform/terminfo/terminal_modes.h"
+#include "platform/terminfo/terminal_size.h"
 
 namespace plume {
 namespace {
