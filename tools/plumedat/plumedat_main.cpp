@@ -21,7 +21,7 @@
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/standard_descriptors.h"
 #include "support/command_line.h"
-#include "support/small_file.h"
+#include "support/input_file.h"
 #include "support/text_helpers.h"
 #include "tools/plumedat/database_image.h"
 #include "tools/plumedat/thought_source.h"
@@ -75,7 +75,7 @@ int complain(Streams& io, int exit_code, std::string_view text) {
 
 // Far above any file of thoughts a database can hold; what is larger is
 // not read into memory.
-constexpr SmallFileKind kSourceFile{.max_bytes = 64ull << 20,
+constexpr InputFileKind kSourceFile{.max_bytes = 64ull << 20,
                                     .too_large = "over 64 MiB, too large for a source of thoughts"};
 
 // "1 thought", "2 thoughts".

@@ -13,7 +13,7 @@
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/standard_descriptors.h"
 #include "support/command_line.h"
-#include "support/small_file.h"
+#include "support/input_file.h"
 #include "support/text_helpers.h"
 #include "tools/plumeview/display_view.h"
 #include "tools/plumeview/html_render.h"
@@ -39,7 +39,7 @@ constexpr ToolText kTool{
 };
 
 // Larger than any display plume writes, with room to spare.
-constexpr SmallFileKind kDisplayFile{.max_bytes = kMaxDisplayBytes,
+constexpr InputFileKind kDisplayFile{.max_bytes = kMaxDisplayBytes,
                                      .too_large = "not a display file of plume (over 64 KiB)"};
 
 // An output name that means standard output.
@@ -57,7 +57,7 @@ int complain(Streams& io, int exit_code, const std::string& text) {
 // The display's bytes; anything but EX_OK comes after saying why.
 int read_display(Streams& io, FileSystem& files, const std::string& name, std::string& bytes) {
     std::string problem;
-    if (const int status = read_small_file(files, name, kDisplayFile, bytes, problem); status != EX_OK) {
+    if (const int status = read_input_file(files, name, kDisplayFile, bytes, problem); status != EX_OK) {
         return complain(io, status, problem);
     }
     if (!looks_like_display(bytes)) {

@@ -1,4 +1,4 @@
-#include "support/small_file.h"
+#include "support/input_file.h"
 
 #include <sysexits.h>
 
@@ -15,7 +15,7 @@ constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 
 }  // namespace
 
-int read_file_in_blocks(FileSystem& files, std::string_view name, const SmallFileKind& kind,
+int read_file_in_blocks(FileSystem& files, std::string_view name, const InputFileKind& kind,
                         const std::function<void(std::string_view)>& take, std::string& problem) {
     const std::string shown = printable(name);
     int error = 0;
@@ -47,7 +47,7 @@ int read_file_in_blocks(FileSystem& files, std::string_view name, const SmallFil
     return EX_OK;
 }
 
-int read_small_file(FileSystem& files, std::string_view name, const SmallFileKind& kind, std::string& bytes,
+int read_input_file(FileSystem& files, std::string_view name, const InputFileKind& kind, std::string& bytes,
                     std::string& problem) {
     bytes.clear();
     return read_file_in_blocks(
