@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -144,6 +147,98 @@ TEST(TerminfoTerminal, AFrameDrawnAsTheSameGlyphsSendsNothing) {
     ASSERT_NE(third, std::string::npos) << bytes;
     EXPECT_EQ(bytes.substr(first + kMark.size(), second - first - kMark.size()), "");
     EXPECT_NE(bytes.substr(second, third - second).find("xxxx"), std::string::npos) << "letters are other glyphs";
+}
+
+// How many frames a child sends for `keys` keys that the test types in
+// `writes` (each after its pause), the child working `work_ms` on each
+// key: its frames after the first, as its exit status.
+struct TypedWrite {
+    int pause_ms = 0;
+    std::string bytes;
+};
+
+int frames_for_keys(const std::string& terminfo_folder, const std::vector<TypedWrite>& writes, int keys, int work_ms) {
+    int master = -1;
+    winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        ::setenv("TERM", "plume-se", 1);
+        ::setenv("TERMINFO", terminfo_folder.c_str(), 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        TextScreen screen;
+        TerminfoTerminal terminal(screen);
+        std::string problem;
+        if (!terminal.open(problem)) {
+            ::_exit(255);
+        }
+        terminal.present();
+        const int first = terminal.frames_sent();
+        for (int key = 0; key < keys; ++key) {
+            const std::uint8_t code = terminal.read_code();
+            write_cell(screen, 1 + key % kScreenColumns, 2 + key / kScreenColumns, Cell{code, 0x1F});
+            if (work_ms > 0) {
+                ::usleep(static_cast<useconds_t>(work_ms) * 1000);
+            }
+        }
+        terminal.present();
+        const int frames = terminal.frames_sent() - first;
+        terminal.close();
+        ::_exit(std::min(frames, 254));
+    }
+    // What the child sends is read all along, so that it never waits on a
+    // full terminal.
+    const auto drain = [master](int ms) {
+        char buffer[4096];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+            pollfd ready{.fd = master, .events = POLLIN, .revents = 0};
+            const int left =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
+            if (::poll(&ready, 1, std::max(left, 1)) > 0 && ::read(master, buffer, sizeof buffer) <= 0) {
+                return;
+            }
+        }
+    };
+    drain(300);  // the first frame
+    for (const TypedWrite& write : writes) {
+        drain(write.pause_ms);
+        const ssize_t written = ::write(master, write.bytes.data(), write.bytes.size());
+        static_cast<void>(written);
+    }
+    int status = 0;
+    for (int waited = 0; waited < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        drain(100);
+    }
+    ::close(master);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Keys typed ahead, in two writes a few milliseconds apart, are taken
+// before the screen is drawn again, the second write too where it comes
+// while the first is worked (3 ms a key): two frames for all twenty (the
+// one before the last key is read, and the last), not one each.
+TEST(TerminfoTerminal, KeysTypedAheadAreDrawnOnce) {
+    const test::ScratchDir folder;
+    ASSERT_TRUE(compile_entry(folder.path(), "plume-se", false));
+    const int frames = frames_for_keys(folder.path(), {{0, "abcdefghij"}, {3, "klmnopqrst"}}, 20, 3);
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 2);
+}
+
+// Keys that come faster than they are worked (one every 10 ms, 30 ms of
+// work each) never leave the screen behind for long: a frame at least
+// every 100 ms, not one at the end alone.
+TEST(TerminfoTerminal, TheScreenKeepsUpWithKeysThatNeverStop) {
+    const test::ScratchDir folder;
+    ASSERT_TRUE(compile_entry(folder.path(), "plume-se", false));
+    std::vector<TypedWrite> writes;
+    constexpr int kKeys = 30;
+    for (int key = 0; key < kKeys; ++key) {
+        writes.push_back({10, std::string(1, static_cast<char>('a' + key % 26))});
+    }
+    const int frames = frames_for_keys(folder.path(), writes, kKeys, 30);
+    // 900 ms of work: about nine frames; four leave room for a loaded machine.
+    EXPECT_GE(frames, 4);
 }
 
 }  // namespace

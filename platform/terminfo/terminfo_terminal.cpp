@@ -241,6 +241,9 @@ void TerminfoTerminal::present() {
     }
     std::string out;
     paint_changes(out);
+    if (!out.empty()) {
+        ++frames_sent_;
+    }
     send(out);
     last_present_ = std::chrono::steady_clock::now();
 }

@@ -50,6 +50,9 @@ public:
 
     // Draws the model's changed cells and the cursor.
     void present();
+    // How many frames have gone to the terminal (presents that sent
+    // anything), for what measures how the screen keeps up with the keys.
+    int frames_sent() const { return frames_sent_; }
 
 private:
     enum class CursorLook { Hidden, Normal, Strong };
@@ -86,6 +89,7 @@ private:
     CursorLook cursor_ = CursorLook::Hidden;
     int shape_shown_ = 0;  // the shape last sent (DECSCUSR); 0: the terminal's own
     std::chrono::steady_clock::time_point last_present_{};
+    int frames_sent_ = 0;
     std::string restore_;                                    // what gives the terminal back on a signal
     std::array<Cell, kScreenCells> shown_{};                 // the model as last painted
     std::array<PaintedGlyph, kScreenCells> glyphs_shown_{};  // and as the terminal shows it
