@@ -130,28 +130,32 @@ void run_rounds(std::vector<Candidate>& candidates, int runs) {
     }
 }
 
-double median_wall(const Candidate& candidate) {
+namespace {
+
+// The median of one measure over a candidate's runs.
+template <typename Measure>
+double median_over(const Candidate& candidate, Measure measure) {
     std::vector<double> values;
+    values.reserve(candidate.samples.size());
     for (const RunSample& s : candidate.samples) {
-        values.push_back(s.wall_s);
+        values.push_back(measure(s));
     }
     return median_of(values);
+}
+
+}  // namespace
+
+double median_wall(const Candidate& candidate) {
+    return median_over(candidate, [](const RunSample& s) { return s.wall_s; });
 }
 
 double median_cpu(const Candidate& candidate) {
-    std::vector<double> values;
-    for (const RunSample& s : candidate.samples) {
-        values.push_back(s.cpu_ms);
-    }
-    return median_of(values);
+    return median_over(candidate, [](const RunSample& s) { return s.cpu_ms; });
 }
 
 long peak_memory(const Candidate& candidate) {
-    std::vector<double> values;
-    for (const RunSample& s : candidate.samples) {
-        values.push_back(static_cast<double>(s.peak_kib));
-    }
-    return static_cast<long>(median_of(values));
+    return static_cast<long>(
+        median_over(candidate, [](const RunSample& s) { return static_cast<double>(s.peak_kib); }));
 }
 
 void report_ratio(const char* what, double ratio, double goal) {

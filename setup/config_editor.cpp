@@ -25,7 +25,7 @@ constexpr int kValueColumn = 24;
 constexpr int kMaxFileName = 78;
 constexpr int kMessageMs = 3000;
 
-enum Field { kAnsiField = 1, kAsciiField, kBbsField, kColorField };
+enum Field : std::uint8_t { kAnsiField = 1, kAsciiField, kBbsField, kColorField };
 
 constexpr std::array<SelectionItem, 4> kFields = {{
     {"ANSI Filename       :", "[drive:][path]filename.ext for the ANSI display file    "},

@@ -50,8 +50,8 @@ int read_file_in_blocks(FileSystem& files, std::string_view name, const InputFil
 int read_input_file(FileSystem& files, std::string_view name, const InputFileKind& kind, std::string& bytes,
                     std::string& problem) {
     bytes.clear();
-    return read_file_in_blocks(
-        files, name, kind, [&](std::string_view block) { bytes.append(block); }, problem);
+    const auto keep = [&bytes](std::string_view block) { bytes.append(block); };
+    return read_file_in_blocks(files, name, kind, keep, problem);
 }
 
 }  // namespace plume

@@ -43,7 +43,12 @@ TEST(ColorText, CodeAttributes) {
     };
     for (const Case& c : {Case{"%140%", 0x0E}, Case{"%151%", 0x1F}, Case{"%284%", 0xCC}, Case{"%990%", 0x07},
                           Case{"%079%", 0x07}, Case{"%078%", 0x07}, Case{"%077%", 0x77}, Case{"%310%", 0x8F}}) {
-        EXPECT_EQ(color_code_attribute(*color_code_at(c.code, 0)), c.attribute) << c.code;
+        const auto code = color_code_at(c.code, 0);
+        if (!code) {
+            ADD_FAILURE() << c.code << ": no colour code read";
+            continue;
+        }
+        EXPECT_EQ(color_code_attribute(*code), c.attribute) << c.code;
     }
 }
 

@@ -117,6 +117,11 @@ void with_config(const std::string& dir, const std::vector<std::string>& lines) 
     write_file_bytes(dir + "/PLUME.CFG", make_config(lines));
 }
 
+// A fixture of PLUME.CFG of these lines alone.
+std::function<void(const std::string&)> configured(std::vector<std::string> lines) {
+    return [lines = std::move(lines)](const std::string& d) { with_config(d, lines); };
+}
+
 // Both displays exist and may be written, in a folder that allows no new
 // file: they can only be rewritten in place.
 void read_only_displays(const std::string& d) {
@@ -333,10 +338,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name empty",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"", "plume.asc", "PCB", "1"});
-                },
+            .make = configured({"", "plume.asc", "PCB", "1"}),
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create your ANSI Display File",
@@ -348,10 +350,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "both names one file, by letter case",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"plume.ans", "PLUME.ANS", "PCB", "1"});
-                },
+            .make = configured({"plume.ans", "PLUME.ANS", "PCB", "1"}),
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create PLUME.ANS",
@@ -363,10 +362,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "both names empty",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"", "", "PCB", "1"});
-                },
+            .make = configured({"", "", "PCB", "1"}),
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create your ASCII Display File",
@@ -395,10 +391,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name in a missing directory",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"gone/plume.ans", "plume.asc", "PCB", "1"});
-                },
+            .make = configured({"gone/plume.ans", "plume.asc", "PCB", "1"}),
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create gone/plume.ans",
@@ -409,10 +402,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name with a tab in it",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"plume\t.ans", "plume.asc", "PCB", "1"});
-                },
+            .make = configured({"plume\t.ans", "plume.asc", "PCB", "1"}),
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create plume",
@@ -424,10 +414,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name with terminal controls in it",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"nodir/\x1b]0;PWNED\a\x1b[2J.ans", "plume.asc", "PCB", "1"});
-                },
+            .make = configured({"nodir/\x1b]0;PWNED\a\x1b[2J.ans", "plume.asc", "PCB", "1"}),
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create nodir/",
@@ -440,10 +427,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name PLUME.CFG in other letters",
-            .make =
-                [](const std::string& d) {
-                    with_config(d, {"plume.cfg", "plume.asc", "PCB", "1"});
-                },
+            .make = configured({"plume.cfg", "plume.asc", "PCB", "1"}),
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create plume.cfg",

@@ -159,8 +159,11 @@ SystemCalls watched_calls() {
         return fails("lstat") ? -1 : ::lstat(path, status);
     };
     calls.flock = [](int fd, int operation) {
-        if (g_watch.swept_at_lock > 0 && --g_watch.swept_at_lock == 0 && !g_watch.last_named.empty()) {
-            ::unlink(g_watch.last_named.c_str());  // as another run's sweep would, before this lock
+        if (g_watch.swept_at_lock > 0) {
+            --g_watch.swept_at_lock;
+            if (g_watch.swept_at_lock == 0 && !g_watch.last_named.empty()) {
+                ::unlink(g_watch.last_named.c_str());  // as another run's sweep would, before this lock
+            }
         }
         return fails("flock") ? -1 : ::flock(fd, operation);
     };
@@ -693,12 +696,7 @@ TEST(FileSystemFaults, AFailedRewriteInPlacePutsTheOldBytesBack) {
 // read, and the rest goes at the commit.
 TEST(FileSystemFaults, ARewriteReadsOnlyWhatItOverwrites) {
     ScratchDir dir;
-    {
-        FILE* sparse = std::fopen(dir.file("plume.ans").c_str(), "w");
-        ASSERT_NE(sparse, nullptr);
-        std::fputs("old", sparse);
-        std::fclose(sparse);
-    }
+    write_file_bytes(dir.file("plume.ans"), "old");
     constexpr off_t kHuge = off_t{1} << 40;  // 1 TiB, sparse
     if (::truncate(dir.file("plume.ans").c_str(), kHuge) != 0) {
         GTEST_SKIP() << "this file system holds no sparse file of 1 TiB";

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "generator/ansi_display.h"
 #include "generator/ascii_display.h"
@@ -73,6 +76,16 @@ struct Harness {
         files.add_file("PLUME.DAT", make_database(thoughts));
     }
 };
+
+// A case's setup: PLUME.CFG of these lines alone, or with PLUME.DAT of
+// these thoughts.
+std::function<void(Harness&)> configured(std::vector<std::string> lines) {
+    return [lines = std::move(lines)](Harness& h) { h.files.add_file("PLUME.CFG", make_config(lines)); };
+}
+std::function<void(Harness&)> installed(std::vector<std::string> lines,
+                                        std::vector<std::string> thoughts = {"A thought."}) {
+    return [lines = std::move(lines), thoughts = std::move(thoughts)](Harness& h) { h.install(lines, thoughts); };
+}
 
 TEST(GeneratorRun, CompleteRunDrawsBannerAndStatusPanel) {
     Harness h;
@@ -325,16 +338,12 @@ TEST(GeneratorRun, DisplayNamesAreOpenedWithTheirFirst79Characters) {
 TEST(GeneratorRun, BeepsAndTextsComeInTheirOrder) {
     struct Case {
         const char* name;
-        void (*make)(Harness&);
+        std::function<void(Harness&)> make;
         std::vector<std::string> seen;
     };
     const Case cases[] = {
         {"PLUME.CFG missing", [](Harness&) {}, {"beep", "beep", "ERROR! - PLUME.CFG was not found!          "}},
-        {"PLUME.DAT missing",
-         [](Harness& h) {
-             h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
-         },
-         {"beep", "ERROR! - PLUME.DAT was not found"}},
+        {"PLUME.DAT missing", configured({"a", "b", "", ""}), {"beep", "ERROR! - PLUME.DAT was not found"}},
         {"PLUME.DAT unopenable",
          [](Harness& h) {
              h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
@@ -342,15 +351,11 @@ TEST(GeneratorRun, BeepsAndTextsComeInTheirOrder) {
          },
          {"*FATAL* error: PLUME.DAT missing or invalid!", "beep"}},
         {"both names empty",
-         [](Harness& h) {
-             h.install({"", "", "", ""});
-         },
+         installed({"", "", "", ""}),
          {"beep", "Plumewhistler was unable to create your ANSI Display File", "beep",
           "Plumewhistler was unable to create your ASCII Display File"}},
         {"both files not creatable",
-         [](Harness& h) {
-             h.install({"gone/a", "gone/b", "", ""});
-         },
+         installed({"gone/a", "gone/b", "", ""}),
          {"beep", "Plumewhistler was unable to create gone/a", "beep", "Plumewhistler was unable to create gone/b"}},
     };
     for (const Case& c : cases) {
@@ -521,7 +526,7 @@ TEST(GeneratorRun, TheJournalSaysWroteOnlyOnceTheFoldersAreSynced) {
 TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
     struct Case {
         const char* name;
-        void (*make)(Harness&);
+        std::function<void(Harness&)> make;
         int exit_code;
         std::string report;
     };
@@ -555,11 +560,8 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
              h.files.find("PLUME.CFG")->readable = false;
          },
          EX_NOINPUT, "PLUME.CFG: cannot open: Permission denied\n"},
-        {"PLUME.DAT missing",
-         [](Harness& h) {
-             h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
-         },
-         EX_NOINPUT, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: not found in /bbs\n"},
+        {"PLUME.DAT missing", configured({"a", "b", "", ""}), EX_NOINPUT,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: not found in /bbs\n"},
         {"PLUME.DAT a directory",
          [](Harness& h) {
              h.files.add_file("PLUME.CFG", make_config({"a", "b", "", ""}));
@@ -575,11 +577,8 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 32768 thoughts (of 65537 records: plume reads the "
          "first 32768)\nBBS type: None\ncolour scheme: None\nANSI display: /bbs/a, created\nASCII display: /bbs/b, "
          "created\n"},
-        {"PLUME.DAT without a record",
-         [](Harness& h) {
-             h.install({"a", "b", "", ""}, {});
-         },
-         EX_DATAERR, "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: holds no complete 71-byte record\n"},
+        {"PLUME.DAT without a record", installed({"a", "b", "", ""}, {}), EX_DATAERR,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: holds no complete 71-byte record\n"},
         {"no ANSI name, ASCII a device",
          [](Harness& h) {
              h.install({"", "tty", "XX", "9"});
@@ -590,11 +589,7 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: None\n"
          "ANSI display: none named\n"
          "ASCII display: /bbs/tty, written in place: a device or a FIFO\n"},
-        {"both names one file, by letter case",
-         [](Harness& h) {
-             h.install({"a.ans", "A.ANS", "", "1"});
-         },
-         EX_CONFIG,
+        {"both names one file, by letter case", installed({"a.ans", "A.ANS", "", "1"}), EX_CONFIG,
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 1 thought\nBBS type: None\ncolour scheme: White\n"
          "ANSI display: /bbs/a.ans, created\n"
          "ASCII display: /bbs/A.ANS, not written: it is the ANSI display file too\n"},

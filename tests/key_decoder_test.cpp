@@ -175,9 +175,10 @@ TEST(KeyDecoder, OtherEncodingsOfTheLocale) {
         const std::string into = folder + "/" + made.name;
         const pid_t child = ::fork();
         if (child == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
+            if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+            }
             ::execlp("localedef", "localedef", "-i", made.source, "-f", made.charmap, into.c_str(), nullptr);
             ::_exit(127);
         }

@@ -143,8 +143,9 @@ PlumeProcess start_plume(const PlumeLaunch& launch) {
         process.pid = ::fork();
         if (process.pid == 0) {
             ::setsid();
-            const int in = ::open("/dev/null", O_RDONLY);
-            ::dup2(in, STDIN_FILENO);
+            if (const int in = ::open("/dev/null", O_RDONLY); in >= 0) {
+                ::dup2(in, STDIN_FILENO);
+            }
         }
     }
     if (process.pid == 0) {

@@ -140,6 +140,7 @@ TEST(ThoughtSource, TheEdgesOfASource) {
         EXPECT_EQ(parsed.thoughts, c.thoughts) << c.name;
         EXPECT_EQ(parsed.skipped, c.skipped) << c.name;
         std::vector<std::string> messages;
+        messages.reserve(parsed.problems.size());
         for (const SourceProblem& problem : parsed.problems) {
             messages.push_back(problem.message);
         }
@@ -277,8 +278,8 @@ std::vector<std::string> thoughts_in(const std::string& bytes) {
     int error = 0;
     std::vector<std::string> thoughts;
     std::uint64_t beyond = 0;
-    EXPECT_TRUE(read_thoughts(
-        *file, [&](std::string_view t) { thoughts.emplace_back(t); }, beyond, error));
+    const auto keep = [&thoughts](std::string_view t) { thoughts.emplace_back(t); };
+    EXPECT_TRUE(read_thoughts(*file, keep, beyond, error));
     EXPECT_EQ(beyond, 0u);
     return thoughts;
 }
@@ -287,8 +288,8 @@ std::vector<std::string> defects_in(const std::string& bytes, DatabaseReport& re
     const auto file = database_file(bytes);
     int error = 0;
     std::vector<std::string> defects;
-    EXPECT_TRUE(check_database(
-        *file, report, [&](const std::string& d) { defects.push_back(d); }, error));
+    const auto keep = [&defects](const std::string& d) { defects.push_back(d); };
+    EXPECT_TRUE(check_database(*file, report, keep, error));
     EXPECT_EQ(report.defects, defects.size());
     return defects;
 }
@@ -463,8 +464,9 @@ TEST(PlumedatProgram, ABuildOfOneEndlessLineStaysSmall) {
     const std::string plumedat = PLUMEDAT_BINARY;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+            ::dup2(null, 2);
+        }
         ::execl(plumedat.c_str(), "plumedat", "build", dir.file("bad.txt").c_str(), dir.file("PLUME.DAT").c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ using test::write_file_bytes;
 
 // One step as the disk sees it.
 struct Step {
-    enum Kind { Write, Cut, SyncFile, Name, Unname, SyncFolder, Wrote } kind;
+    enum Kind : std::uint8_t { Write, Cut, SyncFile, Name, Unname, SyncFolder, Wrote } kind;
     ino_t inode = 0;
     std::uint64_t offset = 0;  // Write: where; Cut: the new size
     std::string bytes;         // Write: what

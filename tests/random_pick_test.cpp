@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -84,7 +85,8 @@ TEST(ResolveColorScheme, RandomDrawsWhiteBlueRedOneTwoOne) {
     std::map<ColorLayout, int> counts;
     constexpr int kDraws = 40000;
     for (int i = 0; i < kDraws; ++i) {
-        ++counts[*resolve_color_scheme(ColorScheme::Random, random)];
+        ++counts[resolve_color_scheme(ColorScheme::Random, random).value_or(ColorLayout::Purple)];  // none counts as
+                                                                                                    // Purple
     }
     EXPECT_EQ(counts.count(ColorLayout::Purple), 0u);
     EXPECT_NEAR(counts[ColorLayout::White], kDraws / 4.0, kDraws / 40.0);
@@ -113,7 +115,7 @@ TEST(ResolveColorScheme, LayoutIsTheSecondDrawAfterTheThought) {
         RandomGenerator random;
         seed_random(random, seed);
         random_below(random, 10);
-        EXPECT_EQ(*resolve_color_scheme(ColorScheme::Random, random), by_table[r]) << seed;
+        EXPECT_EQ(resolve_color_scheme(ColorScheme::Random, random), std::optional(by_table[r])) << seed;
     }
 }
 

@@ -231,8 +231,9 @@ TEST(TerminfoTerminal, KeysTypedAheadAreDrawnOnce) {
 TEST(TerminfoTerminal, TheScreenKeepsUpWithKeysThatNeverStop) {
     const test::ScratchDir folder;
     ASSERT_TRUE(compile_entry(folder.path(), "plume-se", false));
-    std::vector<TypedWrite> writes;
     constexpr int kKeys = 30;
+    std::vector<TypedWrite> writes;
+    writes.reserve(kKeys);
     for (int key = 0; key < kKeys; ++key) {
         writes.push_back({10, std::string(1, static_cast<char>('a' + key % 26))});
     }

@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 sources=$(git ls-files '*.cpp' '*.h')
 status=0
 
+# The generated sources the compile commands name (the page's font) exist
+# only once built.
+cmake --build "$build" --target plume plumedat plumeview > /dev/null
+
 echo "clang-format: layout"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $sources || status=1

@@ -11,8 +11,9 @@ namespace {
 
 // "device:inode", both decimal, and nothing else.
 bool parse_stream_name(std::string_view named, std::uintmax_t& device, std::uintmax_t& inode) {
-    const char* end = named.data() + named.size();
-    const auto [after_device, device_error] = std::from_chars(named.data(), end, device);
+    const char* const first = named.data();
+    const char* const end = first + named.size();  // from_chars reads no further
+    const auto [after_device, device_error] = std::from_chars(first, end, device);
     if (device_error != std::errc() || after_device == end || *after_device != ':') {
         return false;
     }

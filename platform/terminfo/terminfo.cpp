@@ -10,9 +10,11 @@
 namespace plume {
 namespace {
 
+using StringField = std::string Terminfo::*;
+
 struct StringCapability {
     const char* name;
-    std::string Terminfo::*field;
+    StringField field;
 };
 
 // Every string capability the setup program sends, by its terminfo name.

@@ -172,18 +172,18 @@ void merge_boxes(std::vector<Box>& boxes) {
         }
         boxes.swap(merged);
     };
-    merge(
-        [](const Box& b) {
-            return std::array{b.top, b.bottom, b.left};
-        },
-        [](const Box& a, const Box& b) { return a.top == b.top && a.bottom == b.bottom && b.left <= a.right; },
-        [](Box& a, const Box& b) { a.right = std::max(a.right, b.right); });
-    merge(
-        [](const Box& b) {
-            return std::array{b.left, b.right, b.top};
-        },
-        [](const Box& a, const Box& b) { return a.left == b.left && a.right == b.right && b.top <= a.bottom; },
-        [](Box& a, const Box& b) { a.bottom = std::max(a.bottom, b.bottom); });
+    const auto along_rows = [](const Box& b) { return std::array{b.top, b.bottom, b.left}; };
+    const auto meet_in_row = [](const Box& a, const Box& b) {
+        return a.top == b.top && a.bottom == b.bottom && b.left <= a.right;
+    };
+    const auto widen = [](Box& a, const Box& b) { a.right = std::max(a.right, b.right); };
+    merge(along_rows, meet_in_row, widen);
+    const auto down_columns = [](const Box& b) { return std::array{b.left, b.right, b.top}; };
+    const auto meet_in_column = [](const Box& a, const Box& b) {
+        return a.left == b.left && a.right == b.right && b.top <= a.bottom;
+    };
+    const auto lengthen = [](Box& a, const Box& b) { a.bottom = std::max(a.bottom, b.bottom); };
+    merge(down_columns, meet_in_column, lengthen);
 }
 
 // Each colour's shape as one path, its boxes all drawn the same way round.
