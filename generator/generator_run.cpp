@@ -291,7 +291,8 @@ int run_generator(GeneratorPlatform& platform) {
     if (!platform.standard_output.write(banner_bytes(kProductVersion), error)) {
         return fail(run, EX_IOERR, "standard output", "cannot write the banner", error);
     }
-    for (StepResult (*step)(Run&) : {read_configuration, read_thought}) {
+    using Step = StepResult (*)(Run&);
+    for (const Step step : {read_configuration, read_thought}) {
         if (const StepResult exit_code = step(run)) {
             return *exit_code;
         }

@@ -74,8 +74,9 @@ bool has_temporary_file(const std::string& dir) {
 struct Fault {
     const char* name;
     std::function<void(const std::string& dir)> make;
-    bool needs_root = false;  // it makes a device node
-    bool other_user = false;  // permissions must bind: run as nobody when root
+    std::vector<std::string> config;  // where `make` is none: PLUME.CFG of these lines in the usual folder
+    bool needs_root = false;          // it makes a device node
+    bool other_user = false;          // permissions must bind: run as nobody when root
     long file_size_limit = -1;
     bool error_on_console = false;  // standard error is the panel's terminal
     int exit_code = 0;
@@ -115,11 +116,6 @@ void usual(const std::string& dir) {
 void with_config(const std::string& dir, const std::vector<std::string>& lines) {
     usual(dir);
     write_file_bytes(dir + "/PLUME.CFG", make_config(lines));
-}
-
-// A fixture of PLUME.CFG of these lines alone.
-std::function<void(const std::string&)> configured(std::vector<std::string> lines) {
-    return [lines = std::move(lines)](const std::string& d) { with_config(d, lines); };
 }
 
 // Both displays exist and may be written, in a folder that allows no new
@@ -338,7 +334,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name empty",
-            .make = configured({"", "plume.asc", "PCB", "1"}),
+            .config = {"", "plume.asc", "PCB", "1"},
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create your ANSI Display File",
@@ -350,7 +346,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "both names one file, by letter case",
-            .make = configured({"plume.ans", "PLUME.ANS", "PCB", "1"}),
+            .config = {"plume.ans", "PLUME.ANS", "PCB", "1"},
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create PLUME.ANS",
@@ -362,7 +358,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "both names empty",
-            .make = configured({"", "", "PCB", "1"}),
+            .config = {"", "", "PCB", "1"},
             .row = 18,
             .column = 6,
             .shown = "Plumewhistler was unable to create your ASCII Display File",
@@ -391,7 +387,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name in a missing directory",
-            .make = configured({"gone/plume.ans", "plume.asc", "PCB", "1"}),
+            .config = {"gone/plume.ans", "plume.asc", "PCB", "1"},
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create gone/plume.ans",
@@ -402,7 +398,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name with a tab in it",
-            .make = configured({"plume\t.ans", "plume.asc", "PCB", "1"}),
+            .config = {"plume\t.ans", "plume.asc", "PCB", "1"},
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create plume",
@@ -414,7 +410,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name with terminal controls in it",
-            .make = configured({"nodir/\x1b]0;PWNED\a\x1b[2J.ans", "plume.asc", "PCB", "1"}),
+            .config = {"nodir/\x1b]0;PWNED\a\x1b[2J.ans", "plume.asc", "PCB", "1"},
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create nodir/",
@@ -427,7 +423,7 @@ std::vector<Fault> faults() {
         },
         {
             .name = "ANSI name PLUME.CFG in other letters",
-            .make = configured({"plume.cfg", "plume.asc", "PCB", "1"}),
+            .config = {"plume.cfg", "plume.asc", "PCB", "1"},
             .row = 17,
             .column = 6,
             .shown = "Plumewhistler was unable to create plume.cfg",
@@ -619,7 +615,11 @@ void run_matrix(bool unprivileged) {
         scratches.push_back(std::make_unique<ScratchDir>());
         const std::string& dir = scratches.back()->path();
         ::chmod(dir.c_str(), 0777);
-        fault.make(dir);
+        if (fault.make) {
+            fault.make(dir);
+        } else {
+            with_config(dir, fault.config);
+        }
         if (fault.other_user && root) {
             give_to_the_runs_user(dir);
         }

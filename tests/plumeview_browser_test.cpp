@@ -495,7 +495,7 @@ int count_broken_joins(const Picture& picture, const Grid& grid, const TextScree
     return broken;
 }
 
-std::string unescaped(std::string text) {
+std::string unescaped(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '<') {  // an element's tag: not text

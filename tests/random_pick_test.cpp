@@ -19,7 +19,7 @@ namespace {
 // Each moment is its own seed: the same moment repeats its draws, a
 // hundredth later or the same time on another day draws anew.
 TEST(RandomGenerator, SeedFromClockUsesTheDateAndTheHundredths) {
-    const auto first_draw = [](LocalTime now) {
+    const auto first_draw = [](const LocalTime& now) {
         MemoryClock clock(now);
         RandomGenerator random;
         seed_random_from_clock(random, clock);

@@ -362,7 +362,7 @@ TEST(TerminalPainter, EveryEntryShowsTheModelAfterEveryUpdate) {
             paint_screen(out, entry.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
             feed_terminal(shown, out);
             ASSERT_EQ(first_difference(shown, glyphs, !entry.draws_last_cell), "") << name << ", update " << update;
-            ASSERT_TRUE(shown.faults.empty()) << name << ", update " << update << ": " << shown.faults.front();
+            ASSERT_EQ(shown.faults, std::vector<std::string>{}) << name << ", update " << update;
             // The line wrap as the terminal had it: the shell after the
             // program gets it back.
             ASSERT_EQ(shown.wraps, entry.terminfo.wraps_at_margin) << name << ", update " << update;
@@ -451,7 +451,7 @@ TEST(TerminalPainter, EveryEntryShowsEveryScreenOfTheProgram) {
             paint_screen(out, entry.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
             feed_terminal(shown, out);
             ASSERT_EQ(first_difference(shown, glyphs, !entry.draws_last_cell), "") << name << ", screen " << number;
-            ASSERT_TRUE(shown.faults.empty()) << name << ", screen " << number << ": " << shown.faults.front();
+            ASSERT_EQ(shown.faults, std::vector<std::string>{}) << name << ", screen " << number;
             before = glyphs;
             ++number;
         }
