@@ -25,10 +25,12 @@ if grep -E "(warning|error):" "$build/clang-tidy.log"; then
     status=1
 fi
 
+# cppcheck 2.17 and later tell where they limit the branches they follow
+# (an information, which they count toward the exit status).
 echo "cppcheck"
 cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q -j "$jobs" \
-    --suppress=missingIncludeSystem -i "$build" || status=1
+    --suppress=missingIncludeSystem --suppress=normalCheckLevelMaxBranches -i "$build" || status=1
 
 echo "html: the Nu checker"
 tools/check_pages.sh "$build" || status=1
