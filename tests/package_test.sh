@@ -80,11 +80,14 @@ said=$(TMPDIR="$work/lintian-tmp" lintian -I --pedantic "${changes:-$deb}" 2>&1 
 accepted=$(grep -v '^#' "$source/packaging/lintian-accepted" | awk 'NF { print $1 " " $2 }')
 # A package that lintian finds nothing in has no tag line: no grep match
 # is no failure here.
-unaccepted=$({ grep -E '^[EWIPX]: ' <<< "$said" || true; } | while read -r _ _ tag what _; do
-    what=${what#[}
-    what=${what%]}
-    grep -qxF "$tag $what" <<< "$accepted" || echo "$tag $what"
-done)
+# A tag of the source package ("P: NAME source: TAG ...") is read as one
+# of the binary's.
+unaccepted=$({ grep -E '^[EWIPX]: ' <<< "$said" || true; } | sed -E 's/^([EWIPX]: [^ ]+) source:/\1:/' |
+    while read -r _ _ tag what _; do
+        what=${what#[}
+        what=${what%]}
+        grep -qxF "$tag $what" <<< "$accepted" || echo "$tag $what"
+    done)
 check "lintian -I --pedantic: no tag that is not accepted" test -z "$unaccepted"
 [ -z "$unaccepted" ] || echo "$said"
 contents=$(dpkg-deb --contents "$deb")
