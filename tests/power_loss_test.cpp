@@ -50,6 +50,13 @@ ino_t inode_of_name(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
+// The path of an open folder, as the kernel names it.
+std::string path_of_fd(int fd) {
+    std::string path(4096, '\0');
+    const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+    return size < 0 ? std::string() : path.substr(0, static_cast<std::size_t>(size));
+}
+
 // An entry of the test's folder, by its name alone.
 std::optional<std::string> entry_of(const char* path) {
     const std::string text = path;
@@ -112,9 +119,10 @@ SystemCalls recorded_calls() {
     };
     calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
         const int result = ::linkat(from_dir, from, to_dir, to, flags);
+        const std::string named = to_dir == AT_FDCWD ? std::string(to) : path_of_fd(to_dir) + "/" + to;
         if (result == 0) {
-            if (const auto name = entry_of(to)) {
-                g_steps.push_back({.kind = Step::Name, .inode = inode_of_name(to), .name = *name});
+            if (const auto name = entry_of(named.c_str())) {
+                g_steps.push_back({.kind = Step::Name, .inode = inode_of_name(named), .name = *name});
             }
         }
         return result;

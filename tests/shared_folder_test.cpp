@@ -33,6 +33,7 @@ using test::write_whole;
 using test::in_child_as;
 using test::kNobody;
 using test::kSecondUser;
+using test::list_dir;
 using test::read_file_bytes;
 using test::ScratchDir;
 using test::write_file_bytes;
@@ -205,6 +206,94 @@ TEST(SharedFolder, ARacerNeverReachesRootsFile) {
     // Both instants were met: the race was run.
     EXPECT_GT(written, 0);
     EXPECT_GT(refused, 0);
+}
+
+// A folder on the way swapped for a link after the walk looked at it, as
+// another user who owns that folder could, at one instant of the write:
+// the write fails, whatever the kernel's own link protections say, and
+// nothing is written where the link points.
+struct Swap {
+    enum At : std::uint8_t { Open, Link, Rename } at = Open;  // just before the first such call
+    bool named = false;                                       // a system without unnamed files
+    std::string folder;                                       // swapped for a link to `elsewhere`
+    std::string elsewhere;                                    // a folder that the link's maker may not write
+    bool done = false;
+};
+Swap g_swap;
+
+void swap_at(Swap::At at) {
+    if (g_swap.at != at || g_swap.done) {
+        return;
+    }
+    g_swap.done = true;
+    const std::string moved = g_swap.folder + ".moved";
+    if (::rename(g_swap.folder.c_str(), moved.c_str()) != 0 ||
+        ::symlink(g_swap.elsewhere.c_str(), g_swap.folder.c_str()) != 0) {
+        g_swap.done = false;
+    }
+}
+
+SystemCalls swapping_calls() {
+    SystemCalls calls = real_system_calls();
+    calls.open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & (O_WRONLY | O_RDWR)) != 0) {
+            swap_at(Swap::Open);
+        }
+        return real_system_calls().open(path, flags, mode);
+    };
+    calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+        swap_at(Swap::Link);
+        return real_system_calls().linkat(from_dir, from, to_dir, to, flags);
+    };
+    calls.rename = [](const char* from, const char* to) {
+        swap_at(Swap::Rename);
+        return real_system_calls().rename(from, to);
+    };
+    calls.access = [](const char* path, int mode) {
+        return g_swap.named && std::string_view(path) == "/proc/self/fd" ? (errno = ENOENT, -1)
+                                                                         : real_system_calls().access(path, mode);
+    };
+    return calls;
+}
+
+TEST(SharedFolder, AFolderSwappedForALinkDuringTheWriteIsNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        bool exists;
+        bool linked;  // a second link: rewritten in place
+        Swap::At at;
+        bool named;
+    };
+    const Case cases[] = {
+        {"created, at the file's open", false, false, Swap::Open, false},
+        {"created, at the file's name", false, false, Swap::Link, false},
+        {"replaced, at the rename", true, false, Swap::Rename, false},
+        {"created with a named temporary, at its open", false, false, Swap::Open, true},
+        {"rewritten in place, at its open", true, true, Swap::Open, false},
+    };
+    const SystemCalls calls = swapping_calls();
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        g_swap = Swap{.at = c.at, .named = c.named, .folder = dir.file("node"), .elsewhere = dir.file("elsewhere")};
+        ASSERT_EQ(::mkdir(g_swap.folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(g_swap.elsewhere.c_str(), 0755), 0);
+        const std::string outside = g_swap.elsewhere + "/plume.ans";
+        write_file_bytes(outside, "outside");
+        const std::string display = g_swap.folder + "/plume.ans";
+        if (c.exists) {
+            write_file_bytes(display, "old");
+        }
+        if (c.linked) {
+            ASSERT_EQ(::link(display.c_str(), dir.file("second.ans").c_str()), 0);
+        }
+        PosixFileSystem files(NameMatching::Exact, calls);
+        int error = 0;
+        EXPECT_FALSE(write_whole(files, display, "new", error)) << c.name;
+        EXPECT_NE(error, 0) << c.name;
+        EXPECT_TRUE(g_swap.done) << c.name;
+        EXPECT_EQ(read_file_bytes(outside), "outside") << c.name;
+        EXPECT_EQ(list_dir(g_swap.elsewhere), std::vector<std::string>{"plume.ans"}) << c.name;
+    }
 }
 
 // The bytes of an access ACL (acl_ea_header and its entries), as setfacl

@@ -31,9 +31,10 @@ bool can_name_unnamed_files(const SystemCalls& calls) {
 
 class ReplacingOutput final : public BufferedOutput {
 public:
-    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, std::string target, std::string temporary,
-                    FolderSyncs& syncs)
+    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, FileDescriptor folder, std::string target,
+                    std::string temporary, FolderSyncs& syncs)
         : BufferedOutput(calls, std::move(fd)),
+          folder_(std::move(folder)),
           target_(std::move(target)),
           temporary_(std::move(temporary)),
           syncs_(syncs),
@@ -83,7 +84,10 @@ private:
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             std::string name = temporary_name(calls_, target_, attempt);
             guard_temporary_file(name);
-            if (calls_.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            // In the folder that the file was made in, by its descriptor:
+            // a name by path could reach a folder swapped in since.
+            const std::string base = base_name_of(name);
+            if (calls_.linkat(AT_FDCWD, self.c_str(), folder_.get(), base.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 temporary_ = std::move(name);
                 return true;
             }
@@ -96,6 +100,7 @@ private:
         return false;
     }
 
+    FileDescriptor folder_;  // where an unnamed file was made; none for a named one
     std::string target_;
     std::string temporary_;  // empty while the file has no name
     FolderSyncs& syncs_;
@@ -105,10 +110,21 @@ private:
 
 // An unnamed file in the target's folder, or a named one where the file
 // system or the system has no unnamed files; none open, with errno set,
-// otherwise.
-FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path, std::string& temporary) {
+// otherwise. An unnamed file comes with its folder, held from before the
+// file is made until it has a name there: a name by path is walked anew
+// each time, and a folder on the way may be swapped for a link meanwhile.
+// (A named file needs none: its later renames by path find it only where
+// it was made.)
+FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path, std::string& temporary,
+                              FileDescriptor& folder) {
     if (can_name_unnamed_files(calls)) {
-        FileDescriptor fd(calls, calls.open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        folder = FileDescriptor(
+            calls, calls.open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+        if (!folder.is_open()) {
+            return {};
+        }
+        FileDescriptor fd(calls, calls.open(unnamed_file_path(folder.get()).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                                            0600));
         if (fd.is_open()) {
             // Before it can have a name: a file of a live run is never
             // taken for a stale one.
@@ -118,6 +134,8 @@ FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path,
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
             return fd;
         }
+        int ignored = 0;
+        folder.close(ignored);
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary = temporary_name(calls, path, attempt);
@@ -157,7 +175,8 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
                                                   const struct stat& status, FolderSyncs& syncs, int& error) {
     remove_stale_temporaries(calls, path);
     std::string temporary;
-    FileDescriptor fd = open_temporary(calls, path, temporary);
+    FileDescriptor folder;
+    FileDescriptor fd = open_temporary(calls, path, temporary, folder);
     if (!fd.is_open()) {
         error = errno;
         return nullptr;
@@ -186,7 +205,8 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
     } else {
         calls.fchmod(fd.get(), creation_mode(calls));
     }
-    return std::make_unique<ReplacingOutput>(calls, std::move(fd), path, std::move(temporary), syncs);
+    return std::make_unique<ReplacingOutput>(calls, std::move(fd), std::move(folder), path, std::move(temporary),
+                                             syncs);
 }
 
 }  // namespace plume

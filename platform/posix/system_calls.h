@@ -18,6 +18,8 @@
 namespace plume {
 
 struct SystemCalls {
+    // With O_NOFOLLOW, no step of the name may be a link (ELOOP): the
+    // program walked it itself and checked each link.
     int (*open)(const char* path, int flags, mode_t mode);
     int (*close)(int fd);
     ssize_t (*write)(int fd, const void* data, std::size_t size);
