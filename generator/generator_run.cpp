@@ -291,11 +291,11 @@ int run_generator(GeneratorPlatform& platform) {
     if (!platform.standard_output.write(banner_bytes(kProductVersion), error)) {
         return fail(run, EX_IOERR, "standard output", "cannot write the banner", error);
     }
-    using Step = StepResult (*)(Run&);
-    for (const Step step : {read_configuration, read_thought}) {
-        if (const StepResult exit_code = step(run)) {
-            return *exit_code;
-        }
+    if (const StepResult exit_code = read_configuration(run)) {
+        return *exit_code;
+    }
+    if (const StepResult exit_code = read_thought(run)) {
+        return *exit_code;
     }
     show_step(run, 6, " Creating Displays    ");
     const StepResult ansi_exit = make_ansi_display(run);

@@ -168,6 +168,9 @@ TEST(PosixFileSystem, FifoWithoutReaderFailsInsteadOfHanging) {
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0666), 0);
     struct Closed {
         int fd;
+        explicit Closed(int descriptor) : fd(descriptor) {}
+        Closed(const Closed&) = delete;  // one close of one descriptor
+        Closed& operator=(const Closed&) = delete;
         ~Closed() {
             if (fd >= 0) {
                 ::close(fd);

@@ -26,11 +26,16 @@ if grep -E "(warning|error):" "$build/clang-tidy.log"; then
 fi
 
 # cppcheck 2.17 and later tell where they limit the branches they follow
-# (an information, which they count toward the exit status).
+# (an information, which they count toward the exit status). Later ones
+# also ask every field of a record without a constructor for an
+# initialiser: the records here are aggregates made in braces, whose fields
+# left out are value-initialised, and some hold references, which can have
+# none.
 echo "cppcheck"
 cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q -j "$jobs" \
-    --suppress=missingIncludeSystem --suppress=normalCheckLevelMaxBranches -i "$build" || status=1
+    --suppress=missingIncludeSystem --suppress=normalCheckLevelMaxBranches \
+    --suppress=uninitMemberVarNoCtor -i "$build" || status=1
 
 echo "html: the Nu checker"
 tools/check_pages.sh "$build" || status=1
