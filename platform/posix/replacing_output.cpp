@@ -123,8 +123,8 @@ FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path,
         if (!folder.is_open()) {
             return {};
         }
-        FileDescriptor fd(calls, calls.open(unnamed_file_path(folder.get()).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                                            0600));
+        const std::string in_folder = unnamed_file_path(folder.get());
+        FileDescriptor fd(calls, calls.open(in_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (fd.is_open()) {
             // Before it can have a name: a file of a live run is never
             // taken for a stale one.
