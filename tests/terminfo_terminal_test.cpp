@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -205,12 +206,21 @@ int frames_for_keys(const std::string& terminfo_folder, const std::vector<TypedW
         const ssize_t written = ::write(master, write.bytes.data(), write.bytes.size());
         static_cast<void>(written);
     }
+    // Until the child is reaped: once it has closed its side, a drain ends
+    // at once, while the child may not have ended yet on a loaded machine.
     int status = 0;
-    for (int waited = 0; waited < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    pid_t reaped = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
         drain(100);
+        ::usleep(1000);
+    }
+    if (reaped != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     ::close(master);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return reaped == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Keys typed ahead, in two writes a few milliseconds apart, are taken
