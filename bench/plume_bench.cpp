@@ -137,7 +137,17 @@ int main(int argc, char** argv) {
             bench::report_ratio(
                 "peak memory / fortune's",
                 static_cast<double>(bench::peak_memory(run)) / static_cast<double>(bench::peak_memory(fortune)), 0.5);
-            bench::report_ratio("cpu / fortune's", bench::median_cpu(run) / bench::median_cpu(fortune), 0.5);
+            if (std::string_view(where) == "/dev/shm") {
+                bench::report_ratio("cpu / fortune's", bench::median_cpu(run) / bench::median_cpu(fortune), 0.5);
+            } else {
+                // As the wall's goal: the kernel's work for the syncs that
+                // make "wrote" true is fsync_floor's beyond a process's
+                // start, on top of the goal in memory.
+                const double sync_cpu = bench::median_cpu(quick[1]) - bench::median_cpu(quick[0]);
+                std::printf("  %-52s %6.2f\n", "cpu / fortune's", bench::median_cpu(run) / bench::median_cpu(fortune));
+                bench::report_ratio("(cpu - fsync_floor's syncs) / fortune's",
+                                    (bench::median_cpu(run) - sync_cpu) / bench::median_cpu(fortune), 0.5);
+            }
         } else {
             std::printf("  (no %s: Debian's fortune-mod; the comparison with it left out)\n", kFortune);
         }
