@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/thought_database.h"
 #include "platform/memory/memory_file_system.h"
 #include "test_support.h"
 #include "tools/plumedat/database_image.h"
@@ -294,18 +296,51 @@ std::vector<std::string> defects_in(const std::string& bytes, DatabaseReport& re
     return defects;
 }
 
-TEST(DatabaseImage, MadeWithZeroFillerAndReadBack) {
-    const std::string image = make_database_image({"ab", ""});
-    EXPECT_EQ(image, make_record("ab") + make_record(""));
-    EXPECT_EQ(thoughts_in(image + "partial"), (std::vector<std::string>{"ab", ""}));
-    std::string many;
-    for (int i = 0; i < 2500; ++i) {  // over two blocks of reading
-        many += make_record(std::to_string(i));
+// What a database's writer hands its file: the bytes, and the largest
+// write, which bounds the memory a build takes beyond its thoughts.
+struct RecordedOutput final : OutputFile {
+    std::string bytes;
+    std::size_t largest_write = 0;
+    int fail_at_write = 0;  // 1-based; 0: none fails
+    int writes = 0;
+    bool write(std::string_view more, int& error) override {
+        if (++writes == fail_at_write) {
+            error = EIO;
+            return false;
+        }
+        bytes.append(more);
+        largest_write = std::max(largest_write, more.size());
+        return true;
     }
+    bool commit(int&) override { return true; }
+};
+
+TEST(DatabaseImage, MadeWithZeroFillerAndReadBack) {
+    RecordedOutput two;
+    int error = 0;
+    ASSERT_TRUE(write_database(two, {"ab", ""}, error));
+    EXPECT_EQ(two.bytes, make_record("ab") + make_record(""));
+    EXPECT_EQ(thoughts_in(two.bytes + "partial"), (std::vector<std::string>{"ab", ""}));
+    // Over two blocks, of writing and of reading.
+    std::vector<std::string> thoughts;
+    std::string many;
+    for (int i = 0; i < 2500; ++i) {
+        thoughts.push_back(std::to_string(i));
+        many += make_record(thoughts.back());
+    }
+    RecordedOutput written;
+    ASSERT_TRUE(write_database(written, thoughts, error));
+    EXPECT_EQ(written.bytes, many);
+    EXPECT_EQ(written.largest_write, 1024 * kThoughtRecordSize);
     const std::vector<std::string> read = thoughts_in(many);
     ASSERT_EQ(read.size(), 2500u);
     EXPECT_EQ(read[1023], "1023");
     EXPECT_EQ(read[2499], "2499");
+    RecordedOutput failing;
+    failing.fail_at_write = 2;
+    EXPECT_FALSE(write_database(failing, thoughts, error));
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(failing.writes, 2);
 }
 
 TEST(DatabaseImage, CheckFindsEveryDefect) {

@@ -11,7 +11,7 @@
 namespace plume {
 namespace {
 
-constexpr std::size_t kRecordsPerRead = 1024;
+constexpr std::size_t kRecordsPerRead = 1024;  // and per write
 
 // The 1-based column of the first byte below 32 or of byte 127.
 std::optional<std::size_t> first_control_byte(std::string_view text) {
@@ -73,14 +73,21 @@ std::string full_length_note(std::uint64_t count) {
            std::to_string(kThoughtFieldWidth) + " of " + (count == 1 ? "it" : "each");
 }
 
-std::string make_database_image(const std::vector<std::string>& thoughts) {
-    std::string bytes;
-    bytes.reserve(thoughts.size() * kThoughtRecordSize);
-    for (const std::string& thought : thoughts) {
-        const ThoughtRecord record(thought);
-        bytes.append(reinterpret_cast<const char*>(&record), kThoughtRecordSize);
+bool write_database(OutputFile& file, const std::vector<std::string>& thoughts, int& error) {
+    std::string block;
+    block.reserve(kRecordsPerRead * kThoughtRecordSize);
+    for (std::size_t first = 0; first < thoughts.size(); first += kRecordsPerRead) {
+        block.clear();
+        const std::size_t end = std::min(thoughts.size(), first + kRecordsPerRead);
+        for (std::size_t i = first; i < end; ++i) {
+            const ThoughtRecord record(thoughts[i]);
+            block.append(reinterpret_cast<const char*>(&record), kThoughtRecordSize);
+        }
+        if (!file.write(block, error)) {
+            return false;
+        }
     }
-    return bytes;
+    return true;
 }
 
 bool check_database(InputFile& file, DatabaseReport& report,

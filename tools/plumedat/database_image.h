@@ -13,8 +13,10 @@
 
 namespace plume {
 
-// One record per thought, each filled with zero bytes.
-std::string make_database_image(const std::vector<std::string>& thoughts);
+// One record per thought, each filled with zero bytes, handed to `file` a
+// block of records at a time: a database of any size takes one block of
+// memory beyond its thoughts. False with `error` set when a write failed.
+bool write_database(OutputFile& file, const std::vector<std::string>& thoughts, int& error);
 
 struct DatabaseReport {
     std::uint64_t records = 0;

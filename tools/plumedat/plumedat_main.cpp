@@ -145,8 +145,7 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
     if (!file) {
         return complain(io, EX_CANTCREAT, printable(target) + ": " + error_text(error));
     }
-    if (!file->write(make_database_image(parsed.thoughts), error) || !file->commit(error) ||
-        !files.sync_folders(error)) {
+    if (!write_database(*file, parsed.thoughts, error) || !file->commit(error) || !files.sync_folders(error)) {
         return complain(io, EX_IOERR, printable(target) + ": cannot write: " + error_text(error));
     }
     std::string summary =
