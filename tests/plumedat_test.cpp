@@ -323,6 +323,7 @@ TEST(DatabaseImage, MadeWithZeroFillerAndReadBack) {
     EXPECT_EQ(thoughts_in(two.bytes + "partial"), (std::vector<std::string>{"ab", ""}));
     // Over two blocks, of writing and of reading.
     std::vector<std::string> thoughts;
+    thoughts.reserve(2500);
     std::string many;
     for (int i = 0; i < 2500; ++i) {
         thoughts.push_back(std::to_string(i));
