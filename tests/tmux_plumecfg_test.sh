@@ -90,7 +90,9 @@ done
 # by an erase (the box's blanks, row 3; the menu, row 11) are whole.
 if command -v screen > /dev/null; then
     mkdir -m 700 "$work/screens"
-    printf 'startup_message off\nvbell off\n' > "$work/screenrc"
+    # autodetach off: the tmux server's end hangs screen up, and a session
+    # that detached instead would live on, plumecfg in it.
+    printf 'startup_message off\nvbell off\nautodetach off\n' > "$work/screenrc"
     for type in xterm-256color linux; do
         new_server "cd '$work/menu' && SCREENDIR='$work/screens' screen -c '$work/screenrc' sh -c 'TERM=$type exec \"$plumecfg\"'; sleep 60"
         wait_for "Esc=Exit" 5 || true
@@ -103,6 +105,12 @@ if command -v screen > /dev/null; then
                 test "$(screen_colors | sed -n "${number}p")" = "$(sed -n "${number}p" <<< "${colors_of[$type]}")"
         done
         keys Escape
+        end_server
+        for ((i = 0; i < 100; i++)); do
+            [ -z "$(ls -A "$work/screens")" ] && break
+            sleep 0.05
+        done
+        check "TERM=$type inside screen: no session is left behind" test -z "$(ls -A "$work/screens")"
     done
 else
     echo "skipped: GNU screen is not installed"
