@@ -24,24 +24,21 @@ check() {  # description, command...
 screen_text() { tmux_ capture-pane -p -t 0; }
 screen_colors() { tmux_ capture-pane -p -e -t 0; }
 row() { screen_text | sed -n "$1p"; }
-# True once row N holds TEXT, within SECONDS (5): a loaded machine may take
-# its time to draw, and a row that holds at once costs no wait.
-row_has() {  # row, text, seconds
-    local i
-    for ((i = 0; i < ${3:-5} * 20; i++)); do
-        row "$1" | grep -qF -- "$2" && return 0
+# True once COMMAND is, within SECONDS: a loaded machine may take its
+# time, and what holds at once costs no wait.
+within() {  # seconds, command...
+    local i seconds=$1
+    shift
+    for ((i = 0; i < seconds * 20; i++)); do
+        "$@" && return 0
         sleep 0.05
     done
     return 1
 }
-wait_for() {  # text, seconds
-    local i
-    for ((i = 0; i < $2 * 20; i++)); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    return 1
-}
+row_holds() { row "$1" | grep -qF -- "$2"; }
+screen_holds() { screen_text | grep -qF -- "$1"; }
+row_has() { within "${3:-5}" row_holds "$1" "$2"; }  # row, text, seconds (5)
+wait_for() { within "$2" screen_holds "$1"; }        # text, seconds
 keys() { tmux_ send-keys -t 0 "$@"; sleep 0.2; }
 finish() {
     end_server

@@ -88,6 +88,7 @@ done
 # and bce under xterm-256color's, bce under linux's, with screen's default
 # defbce off): the rows torn by a rep (the title box, row 2) and coloured
 # by an erase (the box's blanks, row 3; the menu, row 11) are whole.
+folder_is_empty() { [ -z "$(ls -A "$1")" ]; }
 if command -v screen > /dev/null; then
     mkdir -m 700 "$work/screens"
     # autodetach off: the tmux server's end hangs screen up, and a session
@@ -106,11 +107,7 @@ if command -v screen > /dev/null; then
         done
         keys Escape
         end_server
-        for ((i = 0; i < 100; i++)); do
-            [ -z "$(ls -A "$work/screens")" ] && break
-            sleep 0.05
-        done
-        check "TERM=$type inside screen: no session is left behind" test -z "$(ls -A "$work/screens")"
+        check "TERM=$type inside screen: no session is left behind" within 5 folder_is_empty "$work/screens"
     done
 else
     echo "skipped: GNU screen is not installed"
