@@ -32,7 +32,7 @@ struct Run {
     GeneratorConfig config;
     ThoughtRecord thought;
     RandomGenerator random;
-    std::vector<std::string> written;  // the display files completed, as resolved
+    std::vector<std::string> written;  // the display files completed, as opened
 };
 
 // The panel's pauses and beeps are for a reader; where nobody sees the
@@ -149,23 +149,25 @@ std::unique_ptr<OutputFile> create_display(Run& run, const Text& name, const Tex
     return file;
 }
 
-// Kept for the journal's line alone: elsewhere nobody reads it, and
-// resolving the name again would only list its folder once more.
 void note_written(Run& run, const Text& name) {
-    if (run.p.journal) {
-        run.written.push_back(shown_path(run.p.directory, run.p.files.resolved_name(opened_name(name))));
-    }
+    run.written.emplace_back(opened_name(name));
+}
+
+// A display's name as a line shows it: its letter case found. Resolved
+// only for a line, since that lists its folder once more.
+std::string shown_name(Run& run, const std::string& opened) {
+    return shown_path(run.p.directory, run.p.files.resolved_name(opened));
 }
 
 // The journal's line of a run that wrote a display: what it wrote, and the
 // thought that callers now see.
 void log_written(Run& run) {
-    if (run.written.empty()) {
+    if (run.written.empty() || !run.p.journal) {
         return;
     }
-    std::string files = run.written.front();
+    std::string files = shown_name(run, run.written.front());
     for (std::size_t i = 1; i < run.written.size(); ++i) {
-        files += " and " + run.written[i];
+        files += " and " + shown_name(run, run.written[i]);
     }
     write_log_line(run, kJournalInfo, "wrote " + files + ": \"" + cp437_glyphs_to_utf8(run.thought.view()) + "\"");
 }
@@ -300,9 +302,11 @@ int run_generator(GeneratorPlatform& platform) {
     show_step(run, 6, " Creating Displays    ");
     const StepResult ansi_exit = make_ansi_display(run);
     const int exit_code = ansi_exit ? *ansi_exit : make_ascii_display(run);
-    // "wrote" only once the new names are on the disk.
-    if (!run.written.empty() && !platform.files.sync_folders(error)) {
-        return fail(run, EX_IOERR, run.written.back(), "written, but the disk did not confirm its folder", error);
+    // "wrote" only once the new names are on the disk, whoever reads the
+    // line: the status says it to cron and a BBS event as well.
+    std::string failed;
+    if (!run.written.empty() && !platform.files.sync_folders(error, failed)) {
+        return fail(run, EX_IOERR, shown_name(run, failed), kFolderNotConfirmed, error);
     }
     log_written(run);
     return exit_code;

@@ -52,6 +52,10 @@ inline constexpr int kErrorWouldLoseAttributes = -11;
 // A name that was put to another file between its look-up and its open.
 inline constexpr int kErrorChanged = -12;
 
+// What every program says of an output whose new name is in place but
+// whose folder's sync failed: the file is written, only not yet durable.
+inline constexpr std::string_view kFolderNotConfirmed = "written, but the disk did not confirm its folder";
+
 // What an error number means, for a message.
 std::string error_text(int error);
 
@@ -119,8 +123,10 @@ public:
     // Makes the names that committed outputs took durable (their folders
     // synced, each once), so that a power loss after this leaves the new
     // files: called after the last commit and before any word that a file
-    // was written. False with `error` where the disk did not confirm it.
-    virtual bool sync_folders(int& error) = 0;
+    // was written. False with `error` where the disk did not confirm it,
+    // and `failed` the name (as given to create_output) of the first output
+    // whose folder it was.
+    virtual bool sync_folders(int& error, std::string& failed) = 0;
 };
 
 }  // namespace plume

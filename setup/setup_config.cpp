@@ -21,7 +21,8 @@ bool write_setup_config(FileSystem& files, const GeneratorConfig& config) {
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(kConfigFileName, error);
     // Saved only once its name is on the disk.
-    return file && write_config(*file, config, error) && file->commit(error) && files.sync_folders(error);
+    std::string failed;
+    return file && write_config(*file, config, error) && file->commit(error) && files.sync_folders(error, failed);
 }
 
 }  // namespace plume

@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "support/product_version.h"
+#include "support/text_helpers.h"
 
 namespace plume {
 namespace {
@@ -79,6 +80,16 @@ int refuse_usage(const ToolText& tool, OutputStream& err) {
 int complain(const ToolText& tool, OutputStream& err, int exit_code, std::string_view text) {
     say(err, std::string(tool.name) + ": " + std::string(text) + "\n");
     return exit_code;
+}
+
+int confirm_written(const ToolText& tool, OutputStream& err, FileSystem& files) {
+    int error = 0;
+    std::string failed;
+    if (files.sync_folders(error, failed)) {
+        return EX_OK;
+    }
+    return complain(tool, err, EX_IOERR,
+                    printable(failed) + ": " + std::string(kFolderNotConfirmed) + ": " + error_text(error));
 }
 
 }  // namespace plume

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/output_stream.h"
 
 namespace plume {
@@ -39,6 +40,11 @@ std::optional<int> answer_help_or_version(std::span<const std::string> arguments
 int refuse_usage(const ToolText& tool, OutputStream& err);
 // One line "NAME: TEXT" on standard error; `exit_code` back.
 int complain(const ToolText& tool, OutputStream& err, int exit_code, std::string_view text);
+
+// Makes the names that a tool's outputs took durable: EX_OK, or EX_IOERR
+// after the line "NAME: OUTPUT: written, but the disk did not confirm its
+// folder: REASON".
+int confirm_written(const ToolText& tool, OutputStream& err, FileSystem& files);
 
 // True when the arguments are the program's mode option alone.
 bool asks_for_mode(std::span<const char* const> arguments, const ProgramText& program);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -54,7 +56,7 @@ struct Watch {
     bool partial = false;
     int signal_after = 0;
     std::size_t bytes_read = 0;
-    std::string only_path;  // where set, an lstat of another path never fails, and this one always does
+    std::string only_path;  // where set, an fstatat of another path never fails, and this one always does
     long free_blocks = -1;  // where set, what statvfs tells of the folder's file system
     long free_inodes = -1;
     long file_size_limit = -1;  // where set, the process's RLIMIT_FSIZE
@@ -66,9 +68,11 @@ struct Watch {
     std::vector<int> open_flags;  // of every open, in order
     int signal_in_link = 0;       // where set, raised once a link is made, before linkat returns
     int swept_at_lock = 0;        // where set, the nth flock first removes the name of a new named file
-    std::string last_named;       // the last file opened with O_CREAT | O_EXCL
-    long users_blocks = -1;       // where set, the blocks statvfs leaves to users (f_bavail) alone
-    bool as_user = false;         // where set, the process is `euid` with `egid` and `groups`
+    std::string last_named;       // the last file opened with O_CREAT | O_EXCL, in `last_named_in`
+    int last_named_in = AT_FDCWD;
+    bool random_zero = false;  // where set, every random number is 0
+    long users_blocks = -1;    // where set, the blocks statvfs leaves to users (f_bavail) alone
+    bool as_user = false;      // where set, the process is `euid` with `egid` and `groups`
     uid_t euid = 0;
     gid_t egid = 0;
     std::vector<gid_t> groups;
@@ -99,12 +103,13 @@ const char* open_kind(int flags) {
 
 SystemCalls watched_calls() {
     SystemCalls calls = real_system_calls();
-    calls.open = [](const char* path, int flags, mode_t mode) {
+    calls.openat = [](int directory, const char* path, int flags, mode_t mode) {
         g_watch.open_flags.push_back(flags);
         if ((flags & O_EXCL) != 0) {
             g_watch.last_named = path;
+            g_watch.last_named_in = directory;
         }
-        return fails(open_kind(flags)) ? -1 : ::open(path, flags, mode);
+        return fails(open_kind(flags)) ? -1 : ::openat(directory, path, flags, mode);
     };
     calls.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
         return fails("write") ? -1 : ::write(fd, data, size);
@@ -146,47 +151,53 @@ SystemCalls watched_calls() {
         }
         return result;
     };
-    calls.rename = [](const char* from, const char* to) { return fails("rename") ? -1 : ::rename(from, to); };
+    calls.renameat = [](int from_dir, const char* from, int to_dir, const char* to) {
+        return fails("rename") ? -1 : ::renameat(from_dir, from, to_dir, to);
+    };
     calls.close = [](int fd) { return fails("close") ? -1 : ::close(fd); };
-    calls.unlink = [](const char* path) { return fails("unlink") ? -1 : ::unlink(path); };
-    calls.lstat = [](const char* path, struct stat* status) {
+    calls.unlinkat = [](int directory, const char* path, int flags) {
+        return fails("unlink") ? -1 : ::unlinkat(directory, path, flags);
+    };
+    calls.fstatat = [](int directory, const char* path, struct stat* status, int flags) {
         if (!g_watch.only_path.empty()) {
             g_watch.seen = 0;
             if (std::string_view(path) != g_watch.only_path) {
-                return ::lstat(path, status);
+                return ::fstatat(directory, path, status, flags);
             }
         }
-        return fails("lstat") ? -1 : ::lstat(path, status);
+        return fails("fstatat") ? -1 : ::fstatat(directory, path, status, flags);
     };
     calls.flock = [](int fd, int operation) {
         if (g_watch.swept_at_lock > 0) {
             --g_watch.swept_at_lock;
             if (g_watch.swept_at_lock == 0 && !g_watch.last_named.empty()) {
-                ::unlink(g_watch.last_named.c_str());  // as another run's sweep would, before this lock
+                // as another run's sweep would, before this lock
+                ::unlinkat(g_watch.last_named_in, g_watch.last_named.c_str(), 0);
             }
         }
         return fails("flock") ? -1 : ::flock(fd, operation);
     };
-    calls.opendir = [](const char* path) { return fails("opendir") ? nullptr : ::opendir(path); };
+    calls.fdopendir = [](int fd) { return fails("opendir") ? nullptr : ::fdopendir(fd); };
     calls.closedir = [](DIR* directory) {
         const bool fail = fails("closedir");
         const int result = ::closedir(directory);  // the stream goes whatever the answer
         return fail ? -1 : result;
     };
     calls.fstat = [](int fd, struct stat* status) { return fails("fstat") ? -1 : ::fstat(fd, status); };
-    calls.stat = [](const char* path, struct stat* status) { return fails("stat") ? -1 : ::stat(path, status); };
-    calls.readlink = [](const char* path, char* buffer, std::size_t size) -> ssize_t {
-        return fails("readlink") ? -1 : ::readlink(path, buffer, size);
+    calls.readlinkat = [](int directory, const char* path, char* buffer, std::size_t size) -> ssize_t {
+        return fails("readlink") ? -1 : ::readlinkat(directory, path, buffer, size);
     };
-    calls.access = [](const char* path, int mode) { return fails("access") ? -1 : ::access(path, mode); };
+    calls.faccessat = [](int directory, const char* path, int mode, int flags) {
+        return fails("access") ? -1 : ::faccessat(directory, path, mode, flags);
+    };
     calls.fchmod = [](int fd, mode_t mode) { return fails("fchmod") ? -1 : ::fchmod(fd, mode); };
     calls.fchown = [](int fd, uid_t owner, gid_t group) { return fails("fchown") ? -1 : ::fchown(fd, owner, group); };
     calls.dup = [](int fd) { return fails("dup") ? -1 : ::dup(fd); };
-    calls.llistxattr = [](const char* path, char* names, std::size_t size) -> ssize_t {
-        return fails("llistxattr") ? -1 : ::llistxattr(path, names, size);
+    calls.listxattr = [](const char* path, char* names, std::size_t size) -> ssize_t {
+        return fails("listxattr") ? -1 : ::listxattr(path, names, size);
     };
-    calls.lgetxattr = [](const char* path, const char* name, void* value, std::size_t size) -> ssize_t {
-        return fails("lgetxattr") ? -1 : ::lgetxattr(path, name, value, size);
+    calls.getxattr = [](const char* path, const char* name, void* value, std::size_t size) -> ssize_t {
+        return fails("getxattr") ? -1 : ::getxattr(path, name, value, size);
     };
     calls.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {
         return fails("fsetxattr") ? -1 : ::fsetxattr(fd, name, value, size, flags);
@@ -212,11 +223,11 @@ SystemCalls watched_calls() {
     // readdir_r is deprecated; readdir is safe for a stream of one thread.
     // cppcheck-suppress readdirCalled
     calls.readdir = [](DIR* directory) { return fails("readdir") ? nullptr : ::readdir(directory); };
-    calls.statvfs = [](const char* path, struct statvfs* room) {
+    calls.fstatvfs = [](int fd, struct statvfs* room) {
         if (fails("statvfs")) {
             return -1;
         }
-        const int result = ::statvfs(path, room);
+        const int result = ::fstatvfs(fd, room);
         if (result == 0 && g_watch.free_blocks >= 0) {
             room->f_bavail = room->f_bfree = static_cast<fsblkcnt_t>(g_watch.free_blocks);
         }
@@ -244,6 +255,13 @@ SystemCalls watched_calls() {
         return g_watch.umask >= 0 ? static_cast<mode_t>(g_watch.umask) : old;
     };
     calls.getpid = [] { return g_watch.pid != 0 ? g_watch.pid : ::getpid(); };
+    calls.getrandom = [](void* buffer, std::size_t size, unsigned flags) -> ssize_t {
+        if (g_watch.random_zero) {
+            std::memset(buffer, 0, size);
+            return static_cast<ssize_t>(size);
+        }
+        return ::getrandom(buffer, size, flags);
+    };
     calls.geteuid = [] { return g_watch.as_user ? g_watch.euid : ::geteuid(); };
     calls.getegid = [] { return g_watch.as_user ? g_watch.egid : ::getegid(); };
     calls.getgroups = [](int size, gid_t* groups) {
@@ -286,35 +304,34 @@ struct SeamMember {
     const char* member;
 };
 constexpr SeamMember kSeamMembers[] = {
-    {"open", "open"},  // also "open named" and "open unnamed", by its flags
+    {"open", "openat"},  // also "open named" and "open unnamed", by its flags
     {"close", "close"},
     {"write", "write"},
     {"pread", "pread"},
     {"pwrite", "pwrite"},
     {"fstat", "fstat"},
-    {"lstat", "lstat"},
-    {"stat", "stat"},
-    {"readlink", "readlink"},
-    {"access", "access"},
+    {"fstatat", "fstatat"},
+    {"readlink", "readlinkat"},
+    {"access", "faccessat"},
     {"fsync", "fsync"},
     {"ftruncate", "ftruncate"},
     {"fallocate", "fallocate"},
     {"fchmod", "fchmod"},
     {"fchown", "fchown"},
     {"linkat", "linkat"},
-    {"rename", "rename"},
-    {"unlink", "unlink"},
+    {"rename", "renameat"},
+    {"unlink", "unlinkat"},
     {"flock", "flock"},
-    {"opendir", "opendir"},
+    {"opendir", "fdopendir"},
     {"readdir", "readdir"},
     {"closedir", "closedir"},
     {"dup", "dup"},
-    {"llistxattr", "llistxattr"},
-    {"lgetxattr", "lgetxattr"},
+    {"listxattr", "listxattr"},
+    {"getxattr", "getxattr"},
     {"fsetxattr", "fsetxattr"},
     {"fremovexattr", "fremovexattr"},
     {"get attributes", "get_attributes"},
-    {"statvfs", "statvfs"},
+    {"statvfs", "fstatvfs"},
     {"get status flags", "get_status_flags"},
     {"set status flags", "set_status_flags"},
     {"", "geteuid"},
@@ -326,6 +343,7 @@ constexpr SeamMember kSeamMembers[] = {
     {"file size limit", "get_file_size_limit"},
     {"", "umask"},
     {"", "getpid"},
+    {"", "getrandom"},
     {"", "sleep_milliseconds"},
 };
 static_assert(sizeof(SystemCalls) == std::size(kSeamMembers) * sizeof(void (*)()),
@@ -353,8 +371,8 @@ TEST(FileSystemFaults, ALookupThatFailsIsNoAbsence) {
         {"", 0, "PLUME.CFG", true, 0},
         {"", 0, "plume.cfg", true, 0},  // found by listing the folder
         {"", 0, "PLUME.DAT", false, 0},
-        {"lstat", EIO, "PLUME.CFG", false, EIO},
-        {"lstat", ENOENT, "PLUME.DAT", false, 0},
+        {"fstatat", EIO, "PLUME.CFG", false, EIO},
+        {"fstatat", ENOENT, "PLUME.DAT", false, 0},
         {"opendir", EIO, "plume.cfg", false, EIO},
         {"opendir", EACCES, "PLUME.DAT", false, EACCES},
         {"readdir", EIO, "PLUME.DAT", false, EIO},
@@ -364,7 +382,7 @@ TEST(FileSystemFaults, ALookupThatFailsIsNoAbsence) {
         write_file_bytes(dir.file("PLUME.CFG"), "x");
         PosixFileSystem files(NameMatching::IgnoringCase, kWatched);
         // An lstat fails for the file itself, whichever lookup asks.
-        const bool of_the_file = std::string_view(c.fail) == "lstat";
+        const bool of_the_file = std::string_view(c.fail) == "fstatat";
         watch(Watch{.fail = c.fail, .error = c.error, .only_path = of_the_file ? dir.file(c.name) : ""});
         int error = -1;
         EXPECT_EQ(files.exists(dir.file(c.name), error), c.found) << c.fail << " " << c.name;
@@ -552,7 +570,9 @@ TEST(FileSystemFaults, EveryCallOfTheSeamFailsInTurn) {
                 .fail = fail, .error = EIO, .nth = nth, .refused = way.refused, .refused_error = way.refused_error});
             int error = 0;
             auto file = files.create_output(dir.file("plume.ans"), error);
-            const bool ok = file && file->write(new_bytes, error) && file->commit(error) && files.sync_folders(error);
+            std::string unsynced;
+            const bool ok =
+                file && file->write(new_bytes, error) && file->commit(error) && files.sync_folders(error, unsynced);
             file.reset();
             const bool failed = !fail.empty() && g_watch.seen >= nth;
             what = std::string(way.name) + ", " + (fail.empty() ? "nothing" : fail + " #" + std::to_string(nth)) +
@@ -801,38 +821,53 @@ TEST(FileSystemFaults, PermissionsBindAnUnprivilegedUser) {
 // A shared sticky folder (mode 1777) lets a user write another user's
 // display but not rename over it: it is rewritten in place. The folder's
 // own owner could rename over it, but a new file would be that user's, and
-// only root gives a file away: it is rewritten in place too, for that.
+// only root gives a file away: where the old owner would lose access by
+// that (its rights beyond others'), it is rewritten in place too; root,
+// who reads and writes whatever it owns, loses nothing.
 TEST(FileSystemFaults, InAStickyFolderAnotherUsersDisplayIsRewrittenInPlace) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a file of another user needs root to make";
     }
-    for (const uid_t folder_owner : {uid_t{0}, kNobody}) {
-        const std::string reason = folder_owner == kNobody ? "keeps its owner root" : "its folder allows no new file";
+    struct Case {
+        uid_t folder_owner;
+        uid_t file_owner;
+        mode_t mode;
+        const char* reason;  // nullptr: replaced, and the file is nobody's now
+    };
+    const Case cases[] = {
+        {0, 0, 0666, "its folder allows no new file"},
+        {kNobody, test::kSecondUser, 0664, "keeps its owner "},
+        {kNobody, 0, 0666, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.reason != nullptr ? c.reason : "replaced";
         ScratchDir dir;
         ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
-        ASSERT_EQ(::chown(dir.path().c_str(), folder_owner, folder_owner), 0);
-        write_file_bytes(dir.file("plume.ans"), "old display of root");
-        ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), 0666), 0);
+        ASSERT_EQ(::chown(dir.path().c_str(), c.folder_owner, c.folder_owner), 0);
+        write_file_bytes(dir.file("plume.ans"), "old display of another");
+        ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), c.file_owner, kNobody), 0);
+        ASSERT_EQ(::chmod(dir.file("plume.ans").c_str(), c.mode), 0);
         struct stat before = {};
         ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
         const int end = in_child(
             [&] {
                 PosixFileSystem files(NameMatching::Exact);
                 const OutputPlan plan = files.plan_output(dir.file("plume.ans"), 3);
-                if (plan.way != OutputWay::RewriteInPlace || plan.reason != reason) {
+                if (plan.way != (c.reason != nullptr ? OutputWay::RewriteInPlace : OutputWay::Replace) ||
+                    plan.reason.rfind(c.reason != nullptr ? c.reason : "", 0) != 0) {
                     return 1;
                 }
                 int error = 0;
                 return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 2;
             },
             true);
-        EXPECT_EQ(end, 0) << reason;
-        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << reason;
+        EXPECT_EQ(end, 0) << what;
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << what;
         struct stat after = {};
         ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << reason;
-        EXPECT_EQ(after.st_uid, 0u) << reason;
-        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << reason;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.reason != nullptr) << what;
+        EXPECT_EQ(after.st_uid, c.reason != nullptr ? c.file_owner : kNobody) << what;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << what;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -252,10 +253,12 @@ TEST(PosixFileSystem, ReadOnlyDirectoryFallsBackToWritingInPlace) {
 }
 
 // A rename never changes who reads a display: where a new file could not
-// carry the group that reads the old one, or its owner, or the old one has
-// more names, plume's way rewrites it in place and says why; plumeview's
-// (whole or not at all) refuses with the reason. Run as nobody, who belongs
-// to no group but its own, in a folder of nobody's.
+// carry the group that reads the old one, or an owner who would lose access
+// by it, or the old one has more names, plume's way rewrites it in place
+// and says why; plumeview's (whole or not at all) refuses with the reason.
+// An owner that keeps its access (root, or one whose rights everyone has)
+// goes with the rename. Run as nobody, who belongs to no group but its
+// own, in a folder of nobody's.
 TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a file another user's group needs root";
@@ -277,13 +280,22 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     const std::string other_group =
         ::getgrgid_r(kOtherGroup, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr ? found->gr_name
                                                                                                   : "100";
+    passwd user{};
+    passwd* user_found = nullptr;
+    const std::string second_user =
+        ::getpwuid_r(test::kSecondUser, &user, buffer, sizeof buffer, &user_found) == 0 && user_found != nullptr
+            ? user_found->pw_name
+            : std::to_string(test::kSecondUser);
     const Case cases[] = {
         {"read through another group", "keeps its group " + other_group, 0640, kOtherGroup, kErrorWouldLoseGroup,
          false},
         {"another group, no more than others", "", 0644, kOtherGroup, 0, false},
         {"nobody's own group", "", 0640, kNobody, 0, false},
         {"two names", "keeps its 2 links", 0644, kNobody, kErrorWouldDropLinks, true},
-        {"root's", "keeps its owner root", 0666, kNobody, kErrorWouldLoseOwner, false, 0},
+        {"root's", "", 0666, kNobody, 0, false, 0},
+        {"another user's, written by nobody through the group", "keeps its owner " + second_user, 0664, kNobody,
+         kErrorWouldLoseOwner, false, test::kSecondUser},
+        {"another user's, open to everyone", "", 0666, kNobody, 0, false, test::kSecondUser},
     };
     for (const Case& c : cases) {
         for (const WriteWays ways : {WriteWays::WholeOrInPlace, WriteWays::WholeOnly}) {
@@ -327,7 +339,7 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
             EXPECT_EQ(after.st_gid, refused || in_place ? c.group : (c.group == kNobody ? kNobody : after.st_gid))
                 << what;
             EXPECT_EQ(after.st_mode & 07777, c.mode) << what;
-            EXPECT_EQ(after.st_uid, c.owner) << what;
+            EXPECT_EQ(after.st_uid, in_place || refused ? c.owner : kNobody) << what;
             if (c.second_link) {
                 EXPECT_EQ(read_file_bytes(dir.file("node2.ans")), refused ? "old" : "new") << what;
             }

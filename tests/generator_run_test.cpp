@@ -503,21 +503,33 @@ TEST(GeneratorRun, AFailedCommitIsNeverJournalledAsWritten) {
 
 // "wrote" means on the disk: the names are synced once, after both
 // displays and before the journal's line; a sync that the disk does not
-// confirm is a failure, and nothing is said to be written.
-TEST(GeneratorRun, TheJournalSaysWroteOnlyOnceTheFoldersAreSynced) {
-    for (const int failure : {0, EIO}) {
+// confirm is a failure, with its line and status whoever started the run
+// (the journal or not), and names the display whose folder it was.
+TEST(GeneratorRun, AFolderSyncIsConfirmedBeforeWroteWhereverTheLineGoes) {
+    struct Case {
+        bool journal;
+        int failure;
+        const char* failed;  // the display whose folder the disk did not confirm
+        const char* said;
+    };
+    const Case cases[] = {
+        {true, 0, "", "<6>plume: wrote /bbs/a.ans and /bbs/a.asc: \"A thought.\"\n"},
+        {false, 0, "", ""},
+        {true, EIO, "a.asc",
+         "<3>plume: /bbs/a.asc: written, but the disk did not confirm its folder: Input/output error\n"},
+        {false, EIO, "a.ans",
+         "plume: /bbs/a.ans: written, but the disk did not confirm its folder: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
         Harness h;
         h.install({"a.ans", "a.asc", "", "1"});
         h.platform.directory = "/bbs";
         h.platform.panel_failures_to_standard_error = true;
-        h.platform.journal = true;
-        h.files.fail_folder_sync(failure);
-        EXPECT_EQ(h.run(), failure == 0 ? EX_OK : EX_IOERR);
-        EXPECT_EQ(h.files.folder_syncs(), 1);
-        EXPECT_EQ(h.standard_error.bytes(),
-                  failure == 0 ? "<6>plume: wrote /bbs/a.ans and /bbs/a.asc: \"A thought.\"\n"
-                               : "<3>plume: /bbs/a.asc: written, but the disk did not confirm its folder: "
-                                 "Input/output error\n");
+        h.platform.journal = c.journal;
+        h.files.fail_folder_sync(c.failure, c.failed);
+        EXPECT_EQ(h.run(), c.failure == 0 ? EX_OK : EX_IOERR) << c.said;
+        EXPECT_EQ(h.files.folder_syncs(), 1) << c.said;
+        EXPECT_EQ(h.standard_error.bytes(), c.said);
     }
 }
 

@@ -57,6 +57,11 @@ std::string path_of_fd(int fd) {
     return size < 0 ? std::string() : path.substr(0, static_cast<std::size_t>(size));
 }
 
+// A name relative to a folder's descriptor, as a path.
+std::string path_at(int directory, const char* name) {
+    return directory == AT_FDCWD || name[0] == '/' ? std::string(name) : path_of_fd(directory) + "/" + name;
+}
+
 // An entry of the test's folder, by its name alone.
 std::optional<std::string> entry_of(const char* path) {
     const std::string text = path;
@@ -68,11 +73,12 @@ std::optional<std::string> entry_of(const char* path) {
 
 SystemCalls recorded_calls() {
     SystemCalls calls = real_system_calls();
-    calls.open = [](const char* path, int flags, mode_t mode) {
+    calls.openat = [](int directory, const char* name_in, int flags, mode_t mode) {
+        const std::string path = path_at(directory, name_in);
         const bool creates = (flags & O_CREAT) != 0 && inode_of_name(path) == 0;
-        const int fd = ::open(path, flags, mode);
+        const int fd = ::openat(directory, name_in, flags, mode);
         if (fd >= 0 && creates) {
-            if (const auto name = entry_of(path)) {
+            if (const auto name = entry_of(path.c_str())) {
                 g_steps.push_back({.kind = Step::Name, .inode = inode_of_fd(fd), .name = *name});
             }
         }
@@ -119,7 +125,7 @@ SystemCalls recorded_calls() {
     };
     calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
         const int result = ::linkat(from_dir, from, to_dir, to, flags);
-        const std::string named = to_dir == AT_FDCWD ? std::string(to) : path_of_fd(to_dir) + "/" + to;
+        const std::string named = path_at(to_dir, to);
         if (result == 0) {
             if (const auto name = entry_of(named.c_str())) {
                 g_steps.push_back({.kind = Step::Name, .inode = inode_of_name(named), .name = *name});
@@ -127,19 +133,22 @@ SystemCalls recorded_calls() {
         }
         return result;
     };
-    calls.rename = [](const char* from, const char* to) {
-        const ino_t moved = inode_of_name(from);
-        const int result = ::rename(from, to);
+    calls.renameat = [](int from_dir, const char* from, int to_dir, const char* to) {
+        const std::string from_path = path_at(from_dir, from);
+        const std::string to_path = path_at(to_dir, to);
+        const ino_t moved = inode_of_name(from_path);
+        const int result = ::renameat(from_dir, from, to_dir, to);
         if (result == 0) {
-            g_steps.push_back({.kind = Step::Unname, .name = entry_of(from).value_or("")});
-            g_steps.push_back({.kind = Step::Name, .inode = moved, .name = entry_of(to).value_or("")});
+            g_steps.push_back({.kind = Step::Unname, .name = entry_of(from_path.c_str()).value_or("")});
+            g_steps.push_back({.kind = Step::Name, .inode = moved, .name = entry_of(to_path.c_str()).value_or("")});
         }
         return result;
     };
-    calls.unlink = [](const char* path) {
-        const int result = ::unlink(path);
+    calls.unlinkat = [](int directory, const char* name, int flags) {
+        const std::string path = path_at(directory, name);
+        const int result = ::unlinkat(directory, name, flags);
         if (result == 0) {
-            g_steps.push_back({.kind = Step::Unname, .name = entry_of(path).value_or("")});
+            g_steps.push_back({.kind = Step::Unname, .name = entry_of(path.c_str()).value_or("")});
         }
         return result;
     };
@@ -209,20 +218,20 @@ struct Way {
 SystemCalls calls_for(const Way& way) {
     SystemCalls calls = kRecorded;
     if (std::string_view(way.fail) == "unnamed") {
-        calls.open = [](const char* path, int flags, mode_t mode) {
+        calls.openat = [](int directory, const char* path, int flags, mode_t mode) {
             if ((flags & O_TMPFILE) == O_TMPFILE) {
                 errno = EOPNOTSUPP;
                 return -1;
             }
-            return kRecorded.open(path, flags, mode);
+            return kRecorded.openat(directory, path, flags, mode);
         };
     } else if (std::string_view(way.fail) == "new file") {
-        calls.open = [](const char* path, int flags, mode_t mode) {
+        calls.openat = [](int directory, const char* path, int flags, mode_t mode) {
             if ((flags & O_TMPFILE) == O_TMPFILE) {
                 errno = EACCES;
                 return -1;
             }
-            return kRecorded.open(path, flags, mode);
+            return kRecorded.openat(directory, path, flags, mode);
         };
     }
     return calls;
@@ -257,7 +266,8 @@ TEST(PowerLoss, AfterWroteTheNewFileBeforeItTheOldOrTheNew) {
             auto file = files.create_output(target, error);
             ASSERT_TRUE(file) << way.name << ": " << error_text(error);
             ASSERT_TRUE(file->write(new_bytes, error) && file->commit(error)) << way.name;
-            ASSERT_TRUE(files.sync_folders(error)) << way.name;
+            std::string failed;
+            ASSERT_TRUE(files.sync_folders(error, failed)) << way.name;
             g_steps.push_back({.kind = Step::Wrote});
         }
         ASSERT_EQ(read_file_bytes(target), new_bytes) << way.name;
@@ -309,13 +319,14 @@ TEST(PowerLoss, OneSyncOfEachFolderAfterAllItsNames) {
     EXPECT_EQ(
         std::count_if(g_steps.begin(), g_steps.end(), [](const Step& step) { return step.kind == Step::SyncFolder; }),
         0);
-    ASSERT_TRUE(files.sync_folders(error));
+    std::string failed;
+    ASSERT_TRUE(files.sync_folders(error, failed));
     std::vector<Step::Kind> tail;
     for (auto step = g_steps.rbegin(); step != g_steps.rend() && step->kind == Step::SyncFolder; ++step) {
         tail.push_back(step->kind);
     }
     EXPECT_EQ(tail.size(), 2u);
-    ASSERT_TRUE(files.sync_folders(error));  // nothing new: nothing synced
+    ASSERT_TRUE(files.sync_folders(error, failed));  // nothing new: nothing synced
     EXPECT_EQ(
         std::count_if(g_steps.begin(), g_steps.end(), [](const Step& step) { return step.kind == Step::SyncFolder; }),
         2);
@@ -337,8 +348,10 @@ TEST(PowerLoss, AFolderSyncThatFailsIsTold) {
     int error = 0;
     auto file = files.create_output(dir.file("plume.ans"), error);
     ASSERT_TRUE(file && file->write("new", error) && file->commit(error));
-    EXPECT_FALSE(files.sync_folders(error));
+    std::string failed;
+    EXPECT_FALSE(files.sync_folders(error, failed));
     EXPECT_EQ(error, EIO);
+    EXPECT_EQ(failed, dir.file("plume.ans"));
 }
 
 }  // namespace

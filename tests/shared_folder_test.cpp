@@ -210,8 +210,9 @@ TEST(SharedFolder, ARacerNeverReachesRootsFile) {
 
 // A folder on the way swapped for a link after the walk looked at it, as
 // another user who owns that folder could, at one instant of the write:
-// the write fails, whatever the kernel's own link protections say, and
-// nothing is written where the link points.
+// whatever the kernel's own link protections say, every later step is
+// done in the folder the walk held, which now stands under another name,
+// and nothing is written where the link points.
 struct Swap {
     enum At : std::uint8_t { Open, Link, Rename } at = Open;  // just before the first such call
     bool named = false;                                       // a system without unnamed files
@@ -235,23 +236,24 @@ void swap_at(Swap::At at) {
 
 SystemCalls swapping_calls() {
     SystemCalls calls = real_system_calls();
-    calls.open = [](const char* path, int flags, mode_t mode) {
+    calls.openat = [](int directory, const char* path, int flags, mode_t mode) {
         if ((flags & (O_WRONLY | O_RDWR)) != 0) {
             swap_at(Swap::Open);
         }
-        return real_system_calls().open(path, flags, mode);
+        return real_system_calls().openat(directory, path, flags, mode);
     };
     calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
         swap_at(Swap::Link);
         return real_system_calls().linkat(from_dir, from, to_dir, to, flags);
     };
-    calls.rename = [](const char* from, const char* to) {
+    calls.renameat = [](int from_dir, const char* from, int to_dir, const char* to) {
         swap_at(Swap::Rename);
-        return real_system_calls().rename(from, to);
+        return real_system_calls().renameat(from_dir, from, to_dir, to);
     };
-    calls.access = [](const char* path, int mode) {
-        return g_swap.named && std::string_view(path) == "/proc/self/fd" ? (errno = ENOENT, -1)
-                                                                         : real_system_calls().access(path, mode);
+    calls.faccessat = [](int directory, const char* path, int mode, int flags) {
+        return g_swap.named && std::string_view(path) == "/proc/self/fd"
+                   ? (errno = ENOENT, -1)
+                   : real_system_calls().faccessat(directory, path, mode, flags);
     };
     return calls;
 }
@@ -288,9 +290,9 @@ TEST(SharedFolder, AFolderSwappedForALinkDuringTheWriteIsNeverWrittenThrough) {
         }
         PosixFileSystem files(NameMatching::Exact, calls);
         int error = 0;
-        EXPECT_FALSE(write_whole(files, display, "new", error)) << c.name;
-        EXPECT_NE(error, 0) << c.name;
+        EXPECT_TRUE(write_whole(files, display, "new", error)) << c.name << ": " << error_text(error);
         EXPECT_TRUE(g_swap.done) << c.name;
+        EXPECT_EQ(read_file_bytes(g_swap.folder + ".moved/plume.ans"), "new") << c.name;
         EXPECT_EQ(read_file_bytes(outside), "outside") << c.name;
         EXPECT_EQ(list_dir(g_swap.elsewhere), std::vector<std::string>{"plume.ans"}) << c.name;
     }

@@ -1,5 +1,6 @@
 #include "platform/posix/signal_restore.h"
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,7 @@ TEST(SignalRestore, AGuardedTemporaryFileGoesWithTheSignal) {
     ::close(fd);
     const std::string path = pattern;
     const ChildEnd end = run_child([&path](int) {
-        guard_temporary_file(path);
+        guard_temporary_file(AT_FDCWD, path);
         std::raise(SIGTERM);
     });
     ASSERT_TRUE(WIFSIGNALED(end.status));
@@ -134,7 +135,7 @@ TEST(SignalRestore, AGuardedFileKeepsTheHandlersWhenTheRestoreIsDisarmed) {
     ::close(fd);
     const std::string path = pattern;
     const ChildEnd end = run_child([&path](int out) {
-        guard_temporary_file(path);
+        guard_temporary_file(AT_FDCWD, path);
         arm_signal_restore(SignalRestore{.output_fd = out, .bytes = "x"});
         disarm_signal_restore();
         std::raise(SIGTERM);

@@ -168,16 +168,20 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view nam
         return nullptr;
     }
     ++outputs_created_;
+    unsynced_.emplace_back(name);
     const std::string path = resolved_name(name);
     const auto commit_error = commit_errors_.find(path);
     return std::make_unique<MemoryOutputFile>(entries_, path, output_limit_,
                                               commit_error == commit_errors_.end() ? 0 : commit_error->second);
 }
 
-bool MemoryFileSystem::sync_folders(int& error) {
+bool MemoryFileSystem::sync_folders(int& error, std::string& failed) {
     ++folder_syncs_;
+    const std::vector<std::string> due = std::move(unsynced_);
+    unsynced_.clear();
     if (folder_sync_error_ != 0) {
         error = folder_sync_error_;
+        failed = !folder_sync_failed_.empty() ? folder_sync_failed_ : due.empty() ? std::string() : due.front();
         return false;
     }
     return true;

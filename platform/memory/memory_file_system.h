@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -49,8 +50,13 @@ public:
     std::string resolved_name(std::string_view name) override;
     OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
     // Counts the syncs that follow a commit, and fails them where told.
-    bool sync_folders(int& error) override;
-    void fail_folder_sync(int error) { folder_sync_error_ = error; }
+    bool sync_folders(int& error, std::string& failed) override;
+    // The sync fails, naming `name`'s folder (the first output since the
+    // last sync where `name` is empty).
+    void fail_folder_sync(int error, std::string name = {}) {
+        folder_sync_error_ = error;
+        folder_sync_failed_ = std::move(name);
+    }
     int folder_syncs() const { return folder_syncs_; }
 
 private:
@@ -61,6 +67,8 @@ private:
     std::map<std::string, int, std::less<>> lookup_errors_;
     std::map<std::string, int> commit_errors_;
     int folder_sync_error_ = 0;
+    std::string folder_sync_failed_;
+    std::vector<std::string> unsynced_;  // the outputs created since the last sync, by the names given
     int folder_syncs_ = 0;
 };
 

@@ -27,9 +27,13 @@ public:
 
 }  // namespace
 
-std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const std::string& path,
-                                               const struct stat& expected, int& error) {
-    FileDescriptor fd(calls, calls.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
+std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const OutputTarget& target, int& error) {
+    if (S_ISSOCK(target.status.st_mode)) {
+        error = ENXIO;
+        return nullptr;
+    }
+    FileDescriptor fd(calls, calls.openat(target.folder.get(), target.name.c_str(),
+                                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!fd.is_open()) {
         error = errno;
         return nullptr;
@@ -37,7 +41,7 @@ std::unique_ptr<OutputFile> open_device_output(const SystemCalls& calls, const s
     // A regular file put in its place since it was looked at (a link to a
     // file of root's, in a shared folder) is not written from its start.
     struct stat opened = {};
-    if (calls.fstat(fd.get(), &opened) != 0 || opened.st_dev != expected.st_dev || opened.st_ino != expected.st_ino) {
+    if (calls.fstat(fd.get(), &opened) != 0 || !is_same_file(opened, target.status)) {
         error = kErrorChanged;
         return nullptr;
     }

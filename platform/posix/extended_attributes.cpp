@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/posix/file_io.h"
+
 namespace plume {
 namespace {
 
@@ -42,12 +44,13 @@ bool read_sized(Call call, std::string& bytes, int& error) {
 
 }  // namespace
 
-bool read_extended_attributes(const SystemCalls& calls, const std::string& path,
-                              std::vector<ExtendedAttribute>& attributes, int& error) {
+bool read_extended_attributes(const SystemCalls& calls, int fd, std::vector<ExtendedAttribute>& attributes,
+                              int& error) {
     attributes.clear();
+    const std::string path = descriptor_path(fd);
     std::string names;
     int list_error = 0;
-    if (!read_sized([&](char* out, std::size_t size) { return calls.llistxattr(path.c_str(), out, size); }, names,
+    if (!read_sized([&](char* out, std::size_t size) { return calls.listxattr(path.c_str(), out, size); }, names,
                     list_error)) {
         if (is_unsupported(list_error)) {
             return true;
@@ -62,7 +65,7 @@ bool read_extended_attributes(const SystemCalls& calls, const std::string& path,
         int value_error = 0;
         if (!read_sized(
                 [&](char* out, std::size_t size) {
-                    return calls.lgetxattr(path.c_str(), attribute.name.c_str(), out, size);
+                    return calls.getxattr(path.c_str(), attribute.name.c_str(), out, size);
                 },
                 attribute.value, value_error)) {
             if (value_error == ENODATA) {

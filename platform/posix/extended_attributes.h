@@ -15,10 +15,10 @@ struct ExtendedAttribute {
     std::string value;
 };
 
-// The attributes of a name, links not followed; none where its file system
-// keeps none. False with `error` where they cannot be read.
-bool read_extended_attributes(const SystemCalls& calls, const std::string& path,
-                              std::vector<ExtendedAttribute>& attributes, int& error);
+// The attributes of the file that `fd` holds (O_PATH will do), read through
+// the name /proc gives it, so that no name is walked again; none where its
+// file system keeps none. False with `error` where they cannot be read.
+bool read_extended_attributes(const SystemCalls& calls, int fd, std::vector<ExtendedAttribute>& attributes, int& error);
 
 // Whether a new file of the run's user can be given every one of them:
 // root can give any; a user only the access ACL and the user namespace

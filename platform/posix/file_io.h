@@ -15,6 +15,9 @@ namespace plume {
 
 std::string directory_of(const std::string& path);
 std::string base_name_of(const std::string& path);
+// The name /proc gives an open descriptor: a held file reached without
+// walking its path again.
+std::string descriptor_path(int fd);
 
 // All of the bytes, at the file's position or at `offset`.
 bool write_all(const SystemCalls& calls, int fd, std::string_view bytes, int& error);

@@ -1,8 +1,11 @@
 #include "platform/posix/link_following.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -11,6 +14,7 @@ namespace {
 
 constexpr int kMaxSymlinkHops = 40;
 constexpr std::size_t kLinkTargetLimit = 4096;  // PATH_MAX bounds a link's target
+constexpr int kStepFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
 // The components of a path, in order; empty ones and "." dropped.
 void push_components(std::deque<std::string>& pending, std::string_view path) {
@@ -26,8 +30,7 @@ void push_components(std::deque<std::string>& pending, std::string_view path) {
     pending.insert(pending.begin(), parts.begin(), parts.end());
 }
 
-// A path being built from the root or from the current folder, with no
-// link in it: ".." can be taken off by name.
+// The text of the path walked so far, with no link in it, for messages.
 struct WalkedPath {
     bool absolute = false;
     std::deque<std::string> parts;
@@ -45,28 +48,57 @@ struct WalkedPath {
     std::string with(const std::string& part) const {
         return parts.empty() ? (absolute ? "/" : "") + part : text() + "/" + part;
     }
-    void go_up() {
-        if (!parts.empty() && parts.back() != "..") {
-            parts.pop_back();
-        } else if (!absolute) {
-            parts.emplace_back("..");
+};
+
+// The folders held on the way, the start first: ".." goes back to the
+// folder that was walked through, not to whatever holds it now.
+struct HeldWay {
+    std::vector<FileDescriptor> folders;
+    WalkedPath walked;
+
+    bool start(const SystemCalls& calls, bool absolute, int& error) {
+        folders.clear();
+        walked = WalkedPath{.absolute = absolute, .parts = {}};
+        folders.emplace_back(calls, calls.openat(AT_FDCWD, absolute ? "/" : ".", kStepFlags | O_DIRECTORY, 0));
+        return folders.back().is_open() || (error = errno, false);
+    }
+    int top() const { return folders.back().get(); }
+    bool go_up(const SystemCalls& calls, int& error) {
+        const bool above_start = walked.parts.empty() || walked.parts.back() == "..";
+        if (!above_start) {
+            folders.pop_back();
+            walked.parts.pop_back();
+            return true;
         }
+        if (walked.absolute) {
+            return true;  // the root's parent is the root
+        }
+        FileDescriptor parent(calls, calls.openat(top(), "..", kStepFlags | O_DIRECTORY, 0));
+        if (!parent.is_open()) {
+            error = errno;
+            return false;
+        }
+        folders.back() = std::move(parent);
+        walked.parts.emplace_back("..");
+        return true;
     }
 };
 
-// The kernel's fs.protected_symlinks rule, and root's wider one.
-bool may_follow(const SystemCalls& calls, const std::string& folder, const struct stat& link) {
+// The kernel's fs.protected_symlinks rule, and root's wider one, asked of
+// the folder held, not of its name.
+bool may_follow(const SystemCalls& calls, int folder, const struct stat& link) {
     struct stat status = {};
-    if (calls.stat(folder.c_str(), &status) != 0) {
+    if (calls.fstat(folder, &status) != 0) {
         return false;
     }
     const uid_t self = calls.geteuid();
     return !is_shared_folder(status, self) || link.st_uid == status.st_uid || link.st_uid == self;
 }
 
-bool read_link(const SystemCalls& calls, const std::string& path, std::string& target, int& error) {
+// The target of the link held by `link` (an O_PATH descriptor of it).
+bool read_link(const SystemCalls& calls, int link, std::string& target, int& error) {
     target.assign(kLinkTargetLimit, '\0');
-    const ssize_t length = calls.readlink(path.c_str(), target.data(), target.size());
+    const ssize_t length = calls.readlinkat(link, "", target.data(), target.size());
     if (length < 0) {
         error = errno;
         return false;
@@ -79,12 +111,20 @@ bool read_link(const SystemCalls& calls, const std::string& path, std::string& t
     return true;
 }
 
-// The rest of a walk that stopped at a name that does not exist.
-std::string joined(std::string head, const std::deque<std::string>& rest) {
-    for (const std::string& part : rest) {
-        head += "/" + part;
+// The walk's end: the last name in the folder held last.
+bool end_walk(const SystemCalls& calls, HeldWay& way, std::string part, FileDescriptor file, const struct stat& entry,
+              OutputTarget& target, int& error) {
+    target.path = way.walked.with(part);
+    target.name = std::move(part);
+    target.exists = file.is_open();
+    target.file = std::move(file);
+    target.status = entry;
+    target.folder = std::move(way.folders.back());
+    if (calls.fstat(target.folder.get(), &target.folder_status) != 0) {
+        error = errno;
+        return false;
     }
-    return head;
+    return true;
 }
 
 }  // namespace
@@ -94,60 +134,79 @@ bool is_shared_folder(const struct stat& folder, uid_t self) {
     return sticky_for_all || (self == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0);
 }
 
-bool follow_links(const SystemCalls& calls, std::string& path, bool& exists, struct stat& status, int& error) {
-    WalkedPath walked{.absolute = !path.empty() && path.front() == '/', .parts = {}};
+bool is_same_file(const struct stat& opened, const struct stat& walked) {
+    return opened.st_dev == walked.st_dev && opened.st_ino == walked.st_ino;
+}
+
+bool follow_links(const SystemCalls& calls, const std::string& path, OutputTarget& target, int& error) {
+    if (path.empty()) {
+        error = ENOENT;
+        return false;
+    }
+    HeldWay way;
+    if (!way.start(calls, path.front() == '/', error)) {
+        return false;
+    }
     std::deque<std::string> pending;
     push_components(pending, path);
     int hops = 0;
-    bool went_up_last = false;
-    exists = true;
-    if (pending.empty()) {
-        return calls.lstat(path.c_str(), &status) == 0 || (error = errno, false);
-    }
     while (!pending.empty()) {
         std::string part = std::move(pending.front());
         pending.pop_front();
-        went_up_last = part == "..";
-        if (went_up_last) {
-            walked.go_up();
+        if (part == "..") {
+            if (!way.go_up(calls, error)) {
+                return false;
+            }
             continue;
         }
-        const std::string candidate = walked.with(part);
+        FileDescriptor step(calls, calls.openat(way.top(), part.c_str(), kStepFlags, 0));
         struct stat entry = {};
-        if (calls.lstat(candidate.c_str(), &entry) != 0) {
-            if (errno != ENOENT) {
+        if (!step.is_open()) {
+            if (errno != ENOENT || !pending.empty()) {
                 error = errno;
                 return false;
             }
-            exists = false;
-            path = joined(candidate, pending);
-            return true;
+            return end_walk(calls, way, std::move(part), FileDescriptor(), entry, target, error);
         }
-        if (!S_ISLNK(entry.st_mode)) {
-            walked.parts.push_back(std::move(part));
-            status = entry;
+        if (calls.fstat(step.get(), &entry) != 0) {
+            error = errno;
+            return false;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            if (++hops > kMaxSymlinkHops) {
+                error = ELOOP;
+                return false;
+            }
+            if (!may_follow(calls, way.top(), entry)) {
+                error = kErrorUnsafeLink;
+                return false;
+            }
+            std::string link_target;
+            if (!read_link(calls, step.get(), link_target, error)) {
+                return false;
+            }
+            if (!link_target.empty() && link_target.front() == '/' && !way.start(calls, true, error)) {
+                return false;
+            }
+            push_components(pending, link_target);
             continue;
         }
-        if (++hops > kMaxSymlinkHops) {
-            error = ELOOP;
+        if (pending.empty()) {
+            if (S_ISDIR(entry.st_mode)) {
+                error = EISDIR;
+                return false;
+            }
+            return end_walk(calls, way, std::move(part), std::move(step), entry, target, error);
+        }
+        if (!S_ISDIR(entry.st_mode)) {
+            error = ENOTDIR;
             return false;
         }
-        if (!may_follow(calls, walked.text(), entry)) {
-            error = kErrorUnsafeLink;
-            return false;
-        }
-        std::string target;
-        if (!read_link(calls, candidate, target, error)) {
-            return false;
-        }
-        if (!target.empty() && target.front() == '/') {
-            walked = WalkedPath{.absolute = true, .parts = {}};
-        }
-        push_components(pending, target);
+        way.folders.push_back(std::move(step));
+        way.walked.parts.push_back(std::move(part));
     }
-    path = walked.text();
-    // Gone up by name: the status is the folder's reached, not the last seen.
-    return !went_up_last || calls.lstat(path.c_str(), &status) == 0 || (error = errno, false);
+    error = EISDIR;  // the walk ended on a folder: the root, ".", ".." or a link to one
+    return false;
 }
 
 }  // namespace plume

@@ -8,12 +8,14 @@
 // what a sysop or another user may have put in its way:
 // - the attributes (chattr): an append-only or immutable file is not
 //   written; a folder that allows no rename leaves only the file itself;
-// - a shared folder (link_following.h): a file with other links there is
-//   never written through them, but replaced, or refused where it cannot be;
+// - a file with other links in a shared folder (link_following.h), or
+//   one whose owner is not its folder's: never written through them, but
+//   replaced where a rename loses nothing else, or refused;
 // - a sticky folder that refuses the rename of another user's file;
 // - what a new file could not keep: the other links, the group that reads
-//   it where others may not, the owner (only root gives a file away), the
-//   access ACL and other extended attributes.
+//   it where others may not, the owner where the old owner would lose
+//   access by it (only root gives a file away), the access ACL and other
+//   extended attributes.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/link_following.h"
 #include "platform/posix/system_calls.h"
 
 namespace plume {
@@ -34,19 +37,28 @@ namespace plume {
 // fetch whole: a rewrite would show them torn).
 enum class WriteWays { WholeOrInPlace, WholeOnly };
 
-// A name as a write reaches it: links followed.
-struct OutputTarget {
-    std::string path;
-    bool exists = false;
-    struct stat status = {};
-};
-
 inline constexpr std::string_view kNoNewFileReason = "its folder allows no new file";
 
-// The way, where the file or its folder decides it: Replace where nothing
-// stands against a rename (the folder's own permission is found by trying,
-// or by asking, after this).
-OutputPlan choose_output_way(const SystemCalls& calls, WriteWays ways, const OutputTarget& target);
+// What a run found out by trying where a look could not tell: a folder
+// that refused the new file its permission seemed to allow, or an
+// attribute that the new file could not be given.
+struct TriedWay {
+    bool new_file_refused = false;
+    bool attributes_refused = false;
+};
+
+// The one rule of the way, which `--check` prints and the run carries out:
+// the attributes, the file's own permission, the links and what else a
+// rename would lose, the sticky bit, and the folder's permission (asked,
+// and then as `tried` says).
+OutputPlan choose_output_way(const SystemCalls& calls, WriteWays ways, const OutputTarget& target,
+                             const TriedWay& tried = {});
+
+// A file with other links is never written through them where another
+// user may have made them: in a shared folder, or in a folder whose owner
+// is not the file's (a hard link there to a file of root's, where
+// fs.protected_hardlinks is off).
+bool guards_links(const SystemCalls& calls, const struct stat& folder, const struct stat& file);
 
 // Where no new file can be made: a rewrite in place for `reason`, or, for
 // outputs written whole or not at all, a refusal.
@@ -68,7 +80,7 @@ struct HeldRoom {
 // system whose counts do not show its needs (xfs's inode chunks) is told
 // too. Nothing is named and nothing is left. A file system that cannot
 // tell is taken to have room. On room, `held` takes the write's part.
-bool has_room(const SystemCalls& calls, const std::string& path, std::uint64_t bytes, bool new_file,
+bool has_room(const SystemCalls& calls, const OutputTarget& target, std::uint64_t bytes, bool new_file,
               std::vector<HeldRoom>& held);
 
 }  // namespace plume

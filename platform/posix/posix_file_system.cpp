@@ -15,6 +15,7 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
 #include "platform/posix/link_following.h"
+#include "platform/posix/output_way.h"
 #include "platform/posix/replacing_output.h"
 #include "platform/posix/rewriting_output.h"
 
@@ -31,16 +32,21 @@ public:
     explicit PosixLookup(const SystemCalls& calls) : calls_(calls) {}
     bool has_entry(const std::string& path) override {
         struct stat st = {};
-        if (calls_.lstat(path.c_str(), &st) == 0) {
+        if (calls_.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             return true;
         }
         note_failure(errno);
         return false;
     }
     bool list_entries(const std::string& directory, std::vector<std::string>& names) override {
-        DIR* dir = calls_.opendir(directory.empty() ? "." : directory.c_str());
+        const int fd = calls_.openat(AT_FDCWD, directory.empty() ? "." : directory.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
+        DIR* dir = fd >= 0 ? calls_.fdopendir(fd) : nullptr;
         if (dir == nullptr) {
             note_failure(errno);
+            if (fd >= 0) {
+                calls_.close(fd);
+            }
             return false;
         }
         // readdir_r is deprecated; readdir is safe for a stream of one thread.
@@ -109,7 +115,7 @@ bool PosixFileSystem::exists(std::string_view name, int& error) {
     const std::string path =
         matching_ == NameMatching::Exact ? std::string(name) : resolve_name_ignoring_case(name, lookup);
     struct stat st = {};
-    if (calls_.lstat(path.c_str(), &st) == 0) {
+    if (calls_.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         return true;
     }
     error = is_absence(errno) ? lookup.failure() : errno;
@@ -119,7 +125,7 @@ bool PosixFileSystem::exists(std::string_view name, int& error) {
 std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, int& error) {
     const std::string path = path_of(name);
     // Non-blocking, so that a FIFO without a writer is refused, not waited on.
-    FileDescriptor fd(calls_, calls_.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    FileDescriptor fd(calls_, calls_.openat(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (!fd.is_open()) {
         error = errno;
         return nullptr;
@@ -140,70 +146,73 @@ std::unique_ptr<InputFile> PosixFileSystem::open_input(std::string_view name, in
 bool PosixFileSystem::same_file(std::string_view a, std::string_view b) {
     struct stat first = {};
     struct stat second = {};
-    if (a.empty() || b.empty() || calls_.stat(path_of(a).c_str(), &first) != 0 ||
-        calls_.stat(path_of(b).c_str(), &second) != 0) {
+    if (a.empty() || b.empty() || calls_.fstatat(AT_FDCWD, path_of(a).c_str(), &first, 0) != 0 ||
+        calls_.fstatat(AT_FDCWD, path_of(b).c_str(), &second, 0) != 0) {
         return false;
     }
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// The output target of a name: letter case resolved and links followed,
-// and what of it forbids a write.
+// The output target of a name: letter case resolved, links followed and
+// its folder held.
 bool PosixFileSystem::find_output_target(std::string_view name, OutputTarget& target, int& error) const {
     if (name.empty()) {
         error = ENOENT;
         return false;
     }
-    target.path = path_of(name);
-    if (!follow_links(calls_, target.path, target.exists, target.status, error)) {
-        return false;
+    target.output_name = std::string(name);
+    return follow_links(calls_, path_of(name), target, error);
+}
+
+// The one decision of how a name is written, which plan_output prints and
+// create_output carries out: a special file in place, else the rule of
+// output_way.h.
+OutputPlan PosixFileSystem::decide_output(std::string_view name, OutputTarget& target, const TriedWay& tried) const {
+    int error = 0;
+    if (!find_output_target(name, target, error)) {
+        return {.way = OutputWay::None, .error = error};
     }
-    if (target.exists && S_ISDIR(target.status.st_mode)) {
-        error = EISDIR;
-        return false;
+    if (target.exists && !S_ISREG(target.status.st_mode)) {
+        constexpr unsigned kMemoryDevices = 1;  // Linux's major number of /dev/null, /dev/zero, /dev/full
+        constexpr unsigned kNullDevice = 3;
+        const bool null_device = S_ISCHR(target.status.st_mode) && major(target.status.st_rdev) == kMemoryDevices &&
+                                 minor(target.status.st_rdev) == kNullDevice;
+        return {.way = OutputWay::WriteToDevice, .room_unknown = !null_device && !S_ISFIFO(target.status.st_mode)};
     }
-    // A file that its owner made read-only is not replaced behind its back;
-    // an output replaced whole needs only its folder (a rename over it).
-    if (target.exists && ways_ == WriteWays::WholeOrInPlace && calls_.access(target.path.c_str(), W_OK) != 0) {
-        error = errno;
-        return false;
-    }
-    return true;
+    return choose_output_way(calls_, ways_, target, tried);
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::create_output(std::string_view name, int& error) {
-    OutputTarget target;
-    if (!find_output_target(name, target, error)) {
-        return nullptr;
+    TriedWay tried;
+    for (;;) {
+        OutputTarget target;
+        const OutputPlan plan = decide_output(name, target, tried);
+        switch (plan.way) {
+            case OutputWay::None:
+                error = plan.error;
+                return nullptr;
+            case OutputWay::WriteToDevice:
+                return open_device_output(calls_, target, error);
+            case OutputWay::RewriteInPlace:
+                return open_rewriting_output(calls_, target, syncs_, error);
+            case OutputWay::Replace:
+                break;
+        }
+        std::unique_ptr<OutputFile> file = open_replacing_output(calls_, target, syncs_, error);
+        // What a look could not tell, found by trying, decides anew by the
+        // same rule: a folder that refused the new file, an attribute that
+        // it could not be given.
+        const bool refused = error == EACCES || error == EPERM;
+        if (file || (!refused && error != kErrorWouldLoseAttributes) ||
+            (refused ? tried.new_file_refused : tried.attributes_refused)) {
+            return file;
+        }
+        (refused ? tried.new_file_refused : tried.attributes_refused) = true;
     }
-    if (target.exists && !S_ISREG(target.status.st_mode)) {
-        return open_device_output(calls_, target.path, target.status, error);
-    }
-    const OutputPlan way = choose_output_way(calls_, ways_, target);
-    if (way.way == OutputWay::None) {
-        error = way.error;
-        return nullptr;
-    }
-    if (way.way == OutputWay::RewriteInPlace) {
-        return open_rewriting_output(calls_, target, syncs_, error);
-    }
-    std::unique_ptr<OutputFile> file =
-        open_replacing_output(calls_, target.path, target.exists, target.status, syncs_, error);
-    if (file || (error != EACCES && error != EPERM && error != kErrorWouldLoseAttributes)) {
-        return file;
-    }
-    if (ways_ == WriteWays::WholeOnly) {
-        error = target.exists && error != kErrorWouldLoseAttributes ? kErrorNoNewFile : error;
-        return nullptr;
-    }
-    // The folder allows no new file, or a new one could not carry the old
-    // one's attributes: the target itself is written, which fails where
-    // the target cannot be written either.
-    return open_rewriting_output(calls_, target, syncs_, error);
 }
 
-bool PosixFileSystem::sync_folders(int& error) {
-    return syncs_.sync_all(error);
+bool PosixFileSystem::sync_folders(int& error, std::string& failed) {
+    return syncs_.sync_all(error, failed);
 }
 
 std::string PosixFileSystem::resolved_name(std::string_view name) {
@@ -212,57 +221,29 @@ std::string PosixFileSystem::resolved_name(std::string_view name) {
 
 OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t size) {
     OutputTarget target;
+    const OutputPlan way = decide_output(name, target, {});
     int error = 0;
-    if (!find_output_target(name, target, error)) {
-        return {.way = OutputWay::None, .error = error};
-    }
-    if (target.exists && !S_ISREG(target.status.st_mode)) {
-        // Opened as a run opens it, without waiting: a FIFO with no reader
-        // and a socket refuse (ENXIO), and so would the run.
-        const FileDescriptor fd(
-            calls_,
-            S_ISSOCK(target.status.st_mode)
-                ? (errno = ENXIO, -1)
-                : calls_.open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
-        if (!fd.is_open()) {
-            return {.way = OutputWay::None, .error = errno};
-        }
-        constexpr unsigned kMemoryDevices = 1;  // Linux's major number of /dev/null, /dev/zero, /dev/full
-        constexpr unsigned kNullDevice = 3;
-        const bool null_device = S_ISCHR(target.status.st_mode) && major(target.status.st_rdev) == kMemoryDevices &&
-                                 minor(target.status.st_rdev) == kNullDevice;
-        return {.way = OutputWay::WriteToDevice, .room_unknown = !null_device && !S_ISFIFO(target.status.st_mode)};
+    switch (way.way) {
+        case OutputWay::None:
+            return way;
+        case OutputWay::WriteToDevice:
+            // Opened as a run opens it, without waiting: a FIFO with no
+            // reader and a socket refuse (ENXIO), and so would the run.
+            return open_device_output(calls_, target, error) ? way : OutputPlan{.way = OutputWay::None, .error = error};
+        case OutputWay::Replace:
+        case OutputWay::RewriteInPlace:
+            break;
     }
     if (beyond_file_size_limit(calls_, size)) {
         return {.way = OutputWay::None, .error = EFBIG};
     }
-    OutputPlan way = choose_output_way(calls_, ways_, target);
-    if (way.way == OutputWay::Replace) {
-        if (calls_.access(directory_of(target.path).c_str(), W_OK | X_OK) == 0) {
-            // A replacement holds the whole new file beside the old one.
-            return has_room(calls_, target.path, size, true, held_)
-                       ? way
-                       : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
-        }
-        // As create_output does: a folder that allows no new file leaves
-        // the target itself, where there is one.
-        const int refused = errno;
-        if ((refused != EACCES && refused != EPERM) || !target.exists) {
-            return {.way = OutputWay::None, .error = refused};
-        }
-        way = in_place_or_refused(ways_, kNoNewFileReason);
-    }
-    // A rewrite reads the bytes it overwrites, to put them back on a failure.
-    if (way.way == OutputWay::RewriteInPlace && target.exists && calls_.access(target.path.c_str(), R_OK | W_OK) != 0) {
-        return {.way = OutputWay::None, .error = errno};
-    }
-    // A rewrite needs room only for what the new content adds.
+    // A replacement holds the whole new file beside the old one; a rewrite
+    // needs room only for what the new content adds.
     const std::uint64_t old_size = target.exists ? static_cast<std::uint64_t>(target.status.st_size) : 0;
-    if (way.way == OutputWay::RewriteInPlace &&
-        !has_room(calls_, target.path, size > old_size ? size - old_size : 0, !target.exists, held_)) {
-        return {.way = OutputWay::None, .error = ENOSPC};
-    }
-    return way;
+    const bool room = way.way == OutputWay::Replace
+                          ? has_room(calls_, target, size, true, held_)
+                          : has_room(calls_, target, size > old_size ? size - old_size : 0, !target.exists, held_);
+    return room ? way : OutputPlan{.way = OutputWay::None, .error = ENOSPC};
 }
 
 }  // namespace plume

@@ -38,11 +38,12 @@ public:
     bool same_file(std::string_view a, std::string_view b) override;
     std::string resolved_name(std::string_view name) override;
     OutputPlan plan_output(std::string_view name, std::uint64_t size) override;
-    bool sync_folders(int& error) override;
+    bool sync_folders(int& error, std::string& failed) override;
 
 private:
     std::string path_of(std::string_view name) const;
     bool find_output_target(std::string_view name, OutputTarget& target, int& error) const;
+    OutputPlan decide_output(std::string_view name, OutputTarget& target, const TriedWay& tried) const;
 
     NameMatching matching_;
     const SystemCalls& calls_;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/posix/buffered_output.h"
@@ -21,20 +20,23 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-std::string unnamed_file_path(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+bool can_name_unnamed_files(const SystemCalls& calls) {
+    return calls.faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
 }
 
-bool can_name_unnamed_files(const SystemCalls& calls) {
-    return calls.access("/proc/self/fd", X_OK) == 0;
-}
+// The target's folder and name, held for the output's life.
+struct HeldName {
+    FileDescriptor folder;
+    struct stat folder_status = {};
+    std::string output_name;  // as the program named the output
+    std::string name;
+};
 
 class ReplacingOutput final : public BufferedOutput {
 public:
-    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, FileDescriptor folder, std::string target,
-                    std::string temporary, FolderSyncs& syncs)
+    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, HeldName target, std::string temporary,
+                    FolderSyncs& syncs)
         : BufferedOutput(calls, std::move(fd)),
-          folder_(std::move(folder)),
           target_(std::move(target)),
           temporary_(std::move(temporary)),
           syncs_(syncs),
@@ -47,7 +49,7 @@ public:
         int ignored = 0;
         fd_.close(ignored);
         if (!temporary_.empty() && !committed_) {
-            calls_.unlink(temporary_.c_str());
+            calls_.unlinkat(target_.folder.get(), temporary_.c_str(), 0);
             release_temporary_file();
         }
         lock_.close(ignored);
@@ -68,26 +70,26 @@ public:
         if (!fd_.close(error)) {
             return false;
         }
-        if (calls_.rename(temporary_.c_str(), target_.c_str()) != 0) {
+        // Both names in the one folder held since the walk: rename(2) by
+        // path would walk the two anew, one after the other.
+        const int folder = target_.folder.get();
+        if (calls_.renameat(folder, temporary_.c_str(), folder, target_.name.c_str()) != 0) {
             error = errno;
             return false;
         }
         committed_ = true;
-        release_temporary_file();           // the name is the target's now
-        syncs_.add(directory_of(target_));  // the rename is on the disk only with its folder
+        release_temporary_file();  // the name is the target's now
+        syncs_.add(folder, target_.folder_status, target_.output_name);
         return true;
     }
 
 private:
     bool give_name(int& error) {
-        const std::string self = unnamed_file_path(fd_.get());
+        const std::string self = descriptor_path(fd_.get());
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            std::string name = temporary_name(calls_, target_, attempt);
-            guard_temporary_file(name);
-            // In the folder that the file was made in, by its descriptor:
-            // a name by path could reach a folder swapped in since.
-            const std::string base = base_name_of(name);
-            if (calls_.linkat(AT_FDCWD, self.c_str(), folder_.get(), base.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            std::string name = temporary_name(calls_, target_.name);
+            guard_temporary_file(target_.folder.get(), name);
+            if (calls_.linkat(AT_FDCWD, self.c_str(), target_.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 temporary_ = std::move(name);
                 return true;
             }
@@ -100,56 +102,30 @@ private:
         return false;
     }
 
-    FileDescriptor folder_;  // where an unnamed file was made; none for a named one
-    std::string target_;
+    HeldName target_;
     std::string temporary_;  // empty while the file has no name
     FolderSyncs& syncs_;
     bool committed_ = false;
     FileDescriptor lock_;
 };
 
-// An unnamed file in the target's folder, or a named one where the file
-// system or the system has no unnamed files; none open, with errno set,
-// otherwise. An unnamed file comes with its folder, held from before the
-// file is made until it has a name there: a name by path is walked anew
-// each time, and a folder on the way may be swapped for a link meanwhile.
-// (A named file needs none: its later renames by path find it only where
-// it was made.)
-FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path, std::string& temporary,
-                              FileDescriptor& folder) {
-    if (can_name_unnamed_files(calls)) {
-        folder = FileDescriptor(
-            calls, calls.open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
-        if (!folder.is_open()) {
-            return {};
-        }
-        const std::string in_folder = unnamed_file_path(folder.get());
-        FileDescriptor fd(calls, calls.open(in_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (fd.is_open()) {
-            // Before it can have a name: a file of a live run is never
-            // taken for a stale one.
-            calls.flock(fd.get(), LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            return fd;
-        }
-        int ignored = 0;
-        folder.close(ignored);
-    }
+// A named temporary file in the folder, locked as its own; none open, with
+// errno set, where none can be made.
+FileDescriptor open_named_temporary(const SystemCalls& calls, const HeldName& target, std::string& temporary) {
+    const int folder = target.folder.get();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = temporary_name(calls, path, attempt);
-        guard_temporary_file(temporary);
-        FileDescriptor fd(calls,
-                          calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        temporary = temporary_name(calls, target.name);
+        guard_temporary_file(folder, temporary);
+        FileDescriptor fd(
+            calls, calls.openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.is_open()) {
-            const Hold hold = hold_as_own(calls, fd.get(), temporary);
+            const Hold hold = hold_as_own(calls, fd.get(), folder, temporary);
             if (hold == Hold::Held) {
                 return fd;
             }
             const int error = errno;
             if (hold == Hold::Failed) {
-                calls.unlink(temporary.c_str());
+                calls.unlinkat(folder, temporary.c_str(), 0);
             }
             release_temporary_file();
             errno = error;
@@ -169,35 +145,61 @@ FileDescriptor open_temporary(const SystemCalls& calls, const std::string& path,
     return {};
 }
 
+// An unnamed file in the target's folder, or a named one where the file
+// system or the system has no unnamed files; none open, with errno set,
+// otherwise.
+FileDescriptor open_temporary(const SystemCalls& calls, const HeldName& target, std::string& temporary) {
+    if (can_name_unnamed_files(calls)) {
+        FileDescriptor fd(calls, calls.openat(target.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd.is_open()) {
+            // Before it can have a name: a file of a live run is never
+            // taken for a stale one.
+            calls.flock(fd.get(), LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            return fd;
+        }
+    }
+    return open_named_temporary(calls, target, temporary);
+}
+
 }  // namespace
 
-std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const std::string& path, bool exists,
-                                                  const struct stat& status, FolderSyncs& syncs, int& error) {
-    remove_stale_temporaries(calls, path);
+std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const OutputTarget& target,
+                                                  FolderSyncs& syncs, int& error) {
+    HeldName held{.folder = FileDescriptor(calls, calls.dup(target.folder.get())),
+                  .folder_status = target.folder_status,
+                  .output_name = target.output_name,
+                  .name = target.name};
+    if (!held.folder.is_open()) {
+        error = errno;
+        return nullptr;
+    }
+    remove_stale_temporaries(calls, held.folder.get(), held.name);
     std::string temporary;
-    FileDescriptor folder;
-    FileDescriptor fd = open_temporary(calls, path, temporary, folder);
+    FileDescriptor fd = open_temporary(calls, held, temporary);
     if (!fd.is_open()) {
         error = errno;
         return nullptr;
     }
-    if (exists) {
+    if (target.exists) {
         // Not the owner's to give, where the file was another's: the new
         // file stays ours, with the old group where it is ours to give
         // (where a user would give either away, the file is rewritten in
         // place instead: output_way.cpp).
-        if (calls.fchown(fd.get(), status.st_uid, status.st_gid) != 0) {
-            calls.fchown(fd.get(), static_cast<uid_t>(-1), status.st_gid);
+        if (calls.fchown(fd.get(), target.status.st_uid, target.status.st_gid) != 0) {
+            calls.fchown(fd.get(), static_cast<uid_t>(-1), target.status.st_gid);
         }
-        calls.fchmod(fd.get(), status.st_mode & 07777);
+        calls.fchmod(fd.get(), target.status.st_mode & 07777);
         // Who else may read and write it, and what else was put on it,
         // go with it; where they cannot, the caller writes it in place.
         std::vector<ExtendedAttribute> attributes;
-        if (!read_extended_attributes(calls, path, attributes, error) ||
+        if (!read_extended_attributes(calls, target.file.get(), attributes, error) ||
             !give_extended_attributes(calls, fd.get(), attributes, error)) {
             error = kErrorWouldLoseAttributes;
             if (!temporary.empty()) {
-                calls.unlink(temporary.c_str());
+                calls.unlinkat(held.folder.get(), temporary.c_str(), 0);
                 release_temporary_file();
             }
             return nullptr;
@@ -205,8 +207,7 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
     } else {
         calls.fchmod(fd.get(), creation_mode(calls));
     }
-    return std::make_unique<ReplacingOutput>(calls, std::move(fd), std::move(folder), path, std::move(temporary),
-                                             syncs);
+    return std::make_unique<ReplacingOutput>(calls, std::move(fd), std::move(held), std::move(temporary), syncs);
 }
 
 }  // namespace plume

@@ -6,23 +6,23 @@
 // (O_TMPFILE) and gets one only for the instant before the rename; else it
 // is a named temporary file from the start. Either name is removed if a
 // signal ends the program, and when the output ends without a commit.
+// Every step is done in the target's folder as the walk held it.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <memory>
-#include <string>
 
 #include "platform/file_system.h"
 #include "platform/posix/folder_sync.h"
+#include "platform/posix/link_following.h"
 #include "platform/posix/system_calls.h"
 
 namespace plume {
 
 // Null with `error` set where no new file can be made beside the target
-// (EACCES or EPERM: the folder allows none).
+// (EACCES or EPERM: the folder allows none), or kErrorWouldLoseAttributes
+// where the new file cannot be given the old one's.
 // The rename's folder goes to `syncs`, which must outlive the output.
-std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const std::string& path, bool exists,
-                                                  const struct stat& status, FolderSyncs& syncs, int& error);
+std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const OutputTarget& target,
+                                                  FolderSyncs& syncs, int& error);
 
 }  // namespace plume

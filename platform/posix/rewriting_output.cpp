@@ -9,6 +9,7 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
 #include "platform/posix/link_following.h"
+#include "platform/posix/output_way.h"
 #include "platform/posix/signal_restore.h"
 
 namespace plume {
@@ -54,26 +55,41 @@ bool lock_for_rewrite(const SystemCalls& calls, int fd, int& error) {
     }
 }
 
+// The target's folder and name, held for the output's life, and what the
+// walk saw there.
+struct HeldFile {
+    FileDescriptor folder;
+    struct stat folder_status = {};
+    std::string name;
+    std::string output_name;
+    bool existed = false;
+    struct stat walked = {};
+};
+
 // The target opened for its rewrite and locked. An existing file is opened
 // without O_CREAT, which a shared sticky folder refuses for another user's
-// file (fs.protected_regular); a link put in its place since it was looked
-// at is not followed; in a shared folder, a file that has other links by
-// the time it is open is refused.
-bool open_for_rewrite(const SystemCalls& calls, const std::string& path, bool create, FileDescriptor& fd, int& error) {
-    const int flags = O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
-    fd = FileDescriptor(calls, calls.open(path.c_str(), flags, 0666));
+// file (fs.protected_regular), and must be the one the walk saw; a file
+// that has other links by the time it is open is refused where they may be
+// another user's. A new one is made only where no file took the name since.
+bool open_for_rewrite(const SystemCalls& calls, const HeldFile& target, FileDescriptor& fd, int& error) {
+    constexpr int kFlags = O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    const bool create = !target.existed;
+    fd = FileDescriptor(
+        calls, calls.openat(target.folder.get(), target.name.c_str(), kFlags | (create ? O_CREAT | O_EXCL : 0), 0666));
     if (!fd.is_open()) {
-        error = errno;
+        error = create && errno == EEXIST ? kErrorChanged : errno;
         return false;
     }
     struct stat opened = {};
-    struct stat folder = {};
     if (calls.fstat(fd.get(), &opened) != 0) {
         error = errno;
         return false;
     }
-    if (opened.st_nlink > 1 && calls.stat(directory_of(path).c_str(), &folder) == 0 &&
-        is_shared_folder(folder, calls.geteuid())) {
+    if (!create && !is_same_file(opened, target.walked)) {
+        error = kErrorChanged;
+        return false;
+    }
+    if (opened.st_nlink > 1 && guards_links(calls, target.folder_status, opened)) {
         error = kErrorSharedHardLink;
         return false;
     }
@@ -82,10 +98,10 @@ bool open_for_rewrite(const SystemCalls& calls, const std::string& path, bool cr
 
 class RewritingOutput final : public OutputFile {
 public:
-    // `created_in`: for a file that the commit creates (`fd` not open), the
-    // syncs that must take its folder; null for an existing file.
-    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, FolderSyncs* created_in, std::string path)
-        : calls_(calls), fd_(std::move(fd)), created_in_(created_in), path_(std::move(path)) {}
+    // `syncs`: where a file that the commit creates (`fd` not open) has its
+    // folder synced.
+    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, HeldFile target, FolderSyncs& syncs)
+        : calls_(calls), fd_(std::move(fd)), target_(std::move(target)), syncs_(syncs) {}
 
     bool write(std::string_view bytes, int&) override {
         bytes_.append(bytes);
@@ -93,7 +109,7 @@ public:
     }
 
     bool commit(int& error) override {
-        if (!fd_.is_open() && (!fits_limit(error) || !open_for_rewrite(calls_, path_, true, fd_, error))) {
+        if (!fd_.is_open() && (!fits_limit(error) || !open_for_rewrite(calls_, target_, fd_, error))) {
             return false;
         }
         struct stat status = {};
@@ -125,8 +141,8 @@ public:
             error = kErrorNotDurable;
             return false;
         }
-        if (created_in_ != nullptr) {
-            created_in_->add(directory_of(path_));
+        if (!target_.existed) {
+            syncs_.add(target_.folder.get(), target_.folder_status, target_.output_name);
         }
         return true;
     }
@@ -167,8 +183,8 @@ private:
 
     const SystemCalls& calls_;
     FileDescriptor fd_;
-    FolderSyncs* created_in_;
-    std::string path_;
+    HeldFile target_;
+    FolderSyncs& syncs_;
     std::string bytes_;
 };
 
@@ -176,22 +192,24 @@ private:
 
 std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
                                                   FolderSyncs& syncs, int& error) {
-    if (!target.exists) {
-        // Made only at the commit, once its size is known to pass the
-        // file-size limit: a folder that keeps every name (append-only)
-        // would keep an empty one for good. Refused now where the folder
-        // allows no new file, as the open would be.
-        if (calls.access(directory_of(target.path).c_str(), W_OK | X_OK) != 0) {
-            error = errno;
-            return nullptr;
-        }
-        return std::make_unique<RewritingOutput>(calls, FileDescriptor(), &syncs, target.path);
-    }
-    FileDescriptor fd;
-    if (!open_for_rewrite(calls, target.path, false, fd, error)) {
+    HeldFile held{.folder = FileDescriptor(calls, calls.dup(target.folder.get())),
+                  .folder_status = target.folder_status,
+                  .name = target.name,
+                  .output_name = target.output_name,
+                  .existed = target.exists,
+                  .walked = target.status};
+    if (!held.folder.is_open()) {
+        error = errno;
         return nullptr;
     }
-    return std::make_unique<RewritingOutput>(calls, std::move(fd), nullptr, target.path);
+    FileDescriptor fd;
+    // A new file is made only at the commit, once its size is known to
+    // pass the file-size limit: a folder that keeps every name
+    // (append-only) would keep an empty one for good.
+    if (target.exists && !open_for_rewrite(calls, held, fd, error)) {
+        return nullptr;
+    }
+    return std::make_unique<RewritingOutput>(calls, std::move(fd), std::move(held), syncs);
 }
 
 }  // namespace plume

@@ -11,22 +11,22 @@
 // that the new ones overwrite are kept, to be put back if a write fails.
 #pragma once
 
-#include "platform/posix/folder_sync.h"
-#include "platform/posix/output_way.h"
-
 #include <memory>
-#include <string>
+
+#include "platform/posix/folder_sync.h"
+#include "platform/posix/link_following.h"
 
 #include "platform/file_system.h"
 #include "platform/posix/system_calls.h"
 
 namespace plume {
 
-// The name is opened as it was found (no link followed at its end); in a
-// shared folder (link_following.h), a file that has other links by the
-// time it is open is refused with kErrorSharedHardLink. A file that does
-// not exist yet is made only at the commit, once its bytes are known to
-// pass the file-size limit.
+// The name is opened in the folder the walk held, without following a
+// link, and must be the file the walk saw (kErrorChanged otherwise); a file
+// that has other links by the time it is open, where they may be another
+// user's (output_way.h), is refused with kErrorSharedHardLink. A file that
+// does not exist yet is made only at the commit, once its bytes are known
+// to pass the file-size limit.
 // A file that the open creates has its folder synced after the commit.
 std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
                                                   FolderSyncs& syncs, int& error);

@@ -1,5 +1,7 @@
 #include "platform/posix/signal_restore.h"
 
+#include <fcntl.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,11 +33,12 @@ int g_mode_fd = -1;
 termios g_mode{};
 volatile std::sig_atomic_t g_armed = 0;
 char g_temporary[4096];
+int g_temporary_folder = AT_FDCWD;
 volatile std::sig_atomic_t g_guarded = 0;
 std::array<struct sigaction, kEndingSignals.size()> g_previous{};
 std::array<bool, kEndingSignals.size()> g_installed{};
 
-// Async-signal-safe: write(), tcsetattr(), unlink(), signal() and raise()
+// Async-signal-safe: write(), tcsetattr(), unlinkat(), signal() and raise()
 // only. The signal is raised again with its default action, so that the
 // program ends by it whatever handler came before (a sanitizer's, a
 // library's).
@@ -51,7 +54,7 @@ void restore_and_reraise(int signal_number) {
     }
     if (g_guarded != 0) {
         g_guarded = 0;
-        ::unlink(g_temporary);
+        ::unlinkat(g_temporary_folder, g_temporary, 0);
     }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
@@ -107,8 +110,9 @@ void disarm_signal_restore() {
     remove_handlers_when_idle();
 }
 
-void guard_temporary_file(std::string_view path) {
+void guard_temporary_file(int folder, std::string_view path) {
     g_guarded = 0;
+    g_temporary_folder = folder;
     const std::size_t length = std::min(path.size(), sizeof g_temporary - 1);
     std::memcpy(g_temporary, path.data(), length);
     g_temporary[length] = '\0';

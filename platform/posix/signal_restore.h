@@ -37,8 +37,9 @@ void arm_signal_restore(const SignalRestore& restore);
 void disarm_signal_restore();
 
 // One temporary file at a time is removed if a signal ends the program
-// while it is guarded; at most 4095 bytes of path.
-void guard_temporary_file(std::string_view path);
+// while it is guarded: a name in the folder that `folder` holds (AT_FDCWD:
+// a path), at most 4095 bytes; the descriptor must stay open meanwhile.
+void guard_temporary_file(int folder, std::string_view path);
 void release_temporary_file();
 
 // Holds back, while it lives, the signals that end a program from outside

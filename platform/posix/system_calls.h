@@ -18,40 +18,42 @@
 namespace plume {
 
 struct SystemCalls {
-    // With O_NOFOLLOW, no step of the name may be a link (ELOOP): the
-    // program walked it itself and checked each link.
-    int (*open)(const char* path, int flags, mode_t mode);
+    // Every name is taken relative to a folder's descriptor (AT_FDCWD: the
+    // current folder): a name that the program walked is opened one step
+    // at a time from the folder it holds, never by its path again.
+    int (*openat)(int directory, const char* path, int flags, mode_t mode);
     int (*close)(int fd);
     ssize_t (*write)(int fd, const void* data, std::size_t size);
     ssize_t (*pread)(int fd, void* data, std::size_t size, off_t offset);
     ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
     int (*fstat)(int fd, struct stat* status);
-    int (*lstat)(const char* path, struct stat* status);
-    int (*stat)(const char* path, struct stat* status);
-    ssize_t (*readlink)(const char* path, char* buffer, std::size_t size);
-    int (*access)(const char* path, int mode);
+    // With AT_SYMLINK_NOFOLLOW, the link itself.
+    int (*fstatat)(int directory, const char* path, struct stat* status, int flags);
+    ssize_t (*readlinkat)(int directory, const char* path, char* buffer, std::size_t size);
+    int (*faccessat)(int directory, const char* path, int mode, int flags);
     int (*fsync)(int fd);
     int (*ftruncate)(int fd, off_t size);
     int (*fallocate)(int fd, int mode, off_t offset, off_t size);
     int (*fchmod)(int fd, mode_t mode);
     int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*linkat)(int from_directory, const char* from, int to_directory, const char* to, int flags);
-    int (*rename)(const char* from, const char* to);
-    int (*unlink)(const char* path);
+    int (*renameat)(int from_directory, const char* from, int to_directory, const char* to);
+    int (*unlinkat)(int directory, const char* path, int flags);
     int (*flock)(int fd, int operation);
-    DIR* (*opendir)(const char* path);
+    // Takes the descriptor of a folder opened for reading; closedir closes it.
+    DIR* (*fdopendir)(int fd);
     dirent* (*readdir)(DIR* directory);
     int (*closedir)(DIR* directory);
     int (*dup)(int fd);
-    // A name's extended attributes (an access ACL among them), links not
-    // followed, and a new file's.
-    ssize_t (*llistxattr)(const char* path, char* names, std::size_t size);
-    ssize_t (*lgetxattr)(const char* path, const char* name, void* value, std::size_t size);
+    // A file's extended attributes (an access ACL among them), read through
+    // the name /proc gives a held descriptor, and a new file's.
+    ssize_t (*listxattr)(const char* path, char* names, std::size_t size);
+    ssize_t (*getxattr)(const char* path, const char* name, void* value, std::size_t size);
     int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
     int (*fremovexattr)(int fd, const char* name);
     // The file's attributes as chattr sets them (FS_IOC_GETFLAGS).
     int (*get_attributes)(int fd, int* flags);
-    int (*statvfs)(const char* path, struct statvfs* status);
+    int (*fstatvfs)(int fd, struct statvfs* status);
     // fcntl's F_GETFL and F_SETFL: an open file's status flags.
     int (*get_status_flags)(int fd);
     int (*set_status_flags)(int fd, int flags);
@@ -65,6 +67,8 @@ struct SystemCalls {
     int (*get_file_size_limit)(rlimit* limit);
     mode_t (*umask)(mode_t mask);
     pid_t (*getpid)();
+    // getrandom(2): the unguessable part of a temporary's name.
+    ssize_t (*getrandom)(void* buffer, std::size_t size, unsigned flags);
     // A wait of so many milliseconds on the monotonic clock.
     void (*sleep_milliseconds)(int milliseconds);
 };

@@ -3,15 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
-#include "platform/posix/file_io.h"
 
 namespace plume {
 namespace {
@@ -42,43 +44,57 @@ bool is_temporary_name(std::string_view name, std::string_view base) {
 // file of one link whose lock no writer holds (a live run holds its own
 // from before the file has a name, so that a free lock, not a dead PID,
 // proves its writer gone, across a reboot too), still under its name.
-bool is_left_by_a_run(const SystemCalls& calls, int fd, const std::string& name) {
+bool is_left_by_a_run(const SystemCalls& calls, int fd, int folder, const std::string& name) {
     struct stat held = {};
     struct stat named = {};
     return calls.fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == calls.geteuid() &&
-           held.st_nlink == 1 && calls.flock(fd, LOCK_EX | LOCK_NB) == 0 && calls.lstat(name.c_str(), &named) == 0 &&
-           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+           held.st_nlink == 1 && calls.flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+           calls.fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+           named.st_dev == held.st_dev;
+}
+
+// A number that another user cannot guess; the clock's where the kernel
+// gives none.
+std::uint32_t random_number(const SystemCalls& calls) {
+    std::uint32_t number = 0;
+    if (calls.getrandom(&number, sizeof number, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof number)) {
+        timespec now = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        number = static_cast<std::uint32_t>(now.tv_nsec) ^ static_cast<std::uint32_t>(now.tv_sec);
+    }
+    return number;
 }
 
 }  // namespace
 
-std::string temporary_name(const SystemCalls& calls, const std::string& path, int attempt) {
-    return directory_of(path) + "/." + base_name_of(path) + "." + std::to_string(calls.getpid()) + "." +
-           std::to_string(attempt) + std::string(kTemporarySuffix);
+std::string temporary_name(const SystemCalls& calls, const std::string& base) {
+    return "." + base + "." + std::to_string(calls.getpid()) + "." + std::to_string(random_number(calls)) +
+           std::string(kTemporarySuffix);
 }
 
-void remove_stale_temporaries(const SystemCalls& calls, const std::string& path) {
-    const std::string folder = directory_of(path);
-    const std::string base = base_name_of(path);
+void remove_stale_temporaries(const SystemCalls& calls, int folder, const std::string& base) {
     std::vector<std::string> found;
-    if (DIR* dir = calls.opendir(folder.c_str())) {
+    const int listing = calls.openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (DIR* dir = listing >= 0 ? calls.fdopendir(listing) : nullptr) {
         while (const dirent* entry = calls.readdir(dir)) {
             if (is_temporary_name(entry->d_name, base)) {
-                found.push_back(folder + "/" + entry->d_name);
+                found.emplace_back(entry->d_name);
             }
         }
         calls.closedir(dir);
+    } else if (listing >= 0) {
+        calls.close(listing);
     }
     for (const std::string& name : found) {
-        FileDescriptor fd(calls,
-                          calls.open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-        if (fd.is_open() && is_left_by_a_run(calls, fd.get(), name)) {
-            calls.unlink(name.c_str());
+        FileDescriptor fd(
+            calls, calls.openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+        if (fd.is_open() && is_left_by_a_run(calls, fd.get(), folder, name)) {
+            calls.unlinkat(folder, name.c_str(), 0);
         }
     }
 }
 
-Hold hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
+Hold hold_as_own(const SystemCalls& calls, int fd, int folder, const std::string& name) {
     struct stat held = {};
     struct stat named = {};
     if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -87,7 +103,7 @@ Hold hold_as_own(const SystemCalls& calls, int fd, const std::string& name) {
     if (calls.fstat(fd, &held) != 0) {
         return Hold::Failed;
     }
-    if (calls.lstat(name.c_str(), &named) != 0) {
+    if (calls.fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? Hold::Swept : Hold::Failed;
     }
     return named.st_ino == held.st_ino && named.st_dev == held.st_dev ? Hold::Held : Hold::Swept;

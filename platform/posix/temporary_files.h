@@ -1,6 +1,7 @@
 // The temporary files beside a target that a replacement writes: their
-// names, which no person gives a file by accident, and the sweep of those
-// that earlier runs left.
+// names, which no person gives a file by accident and no other user can
+// guess, and the sweep of those that earlier runs left. Every name is one
+// in the target's folder, held by its descriptor.
 #pragma once
 
 #include <string>
@@ -9,14 +10,14 @@
 
 namespace plume {
 
-// A name for a temporary file beside the target, unique to this process:
-// ".NAME.PID.N.plume-tmp".
-std::string temporary_name(const SystemCalls& calls, const std::string& path, int attempt);
+// A name for a temporary file beside the target `base`, unique to this
+// process and unguessable: ".NAME.PID.N.plume-tmp", N a random number.
+std::string temporary_name(const SystemCalls& calls, const std::string& base);
 
 // The temporary files of earlier runs that are gone: left where SIGKILL
 // (a stop timeout, the OOM killer) or a power loss came between their name
 // and their rename. Only what a run of this user left goes, and all of it.
-void remove_stale_temporaries(const SystemCalls& calls, const std::string& path);
+void remove_stale_temporaries(const SystemCalls& calls, int folder, const std::string& base);
 
 // What came of locking a new named temporary file as its own.
 enum class Hold {
@@ -27,6 +28,6 @@ enum class Hold {
 
 // Locks a new named temporary file as its own, from before anything is
 // written, so that another run's sweep passes it over.
-Hold hold_as_own(const SystemCalls& calls, int fd, const std::string& name);
+Hold hold_as_own(const SystemCalls& calls, int fd, int folder, const std::string& name);
 
 }  // namespace plume

@@ -145,8 +145,11 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
     if (!file) {
         return complain(io, EX_CANTCREAT, printable(target) + ": " + error_text(error));
     }
-    if (!write_database(*file, parsed.thoughts, error) || !file->commit(error) || !files.sync_folders(error)) {
+    if (!write_database(*file, parsed.thoughts, error) || !file->commit(error)) {
         return complain(io, EX_IOERR, printable(target) + ": cannot write: " + error_text(error));
+    }
+    if (const int status = confirm_written(kTool, io.err, files); status != EX_OK) {
+        return status;
     }
     std::string summary =
         "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + printable(target);

@@ -96,10 +96,10 @@ int write_rendering(Streams& io, FileSystem& files, const std::string& out, cons
     if (!file) {
         return complain(io, EX_CANTCREAT, printable(out) + ": " + error_text(error));
     }
-    if (!file->write(rendering, error) || !file->commit(error) || !files.sync_folders(error)) {
+    if (!file->write(rendering, error) || !file->commit(error)) {
         return complain(io, EX_IOERR, printable(out) + ": cannot write: " + error_text(error));
     }
-    return EX_OK;
+    return confirm_written(kTool, io.err, files);
 }
 
 int write_png(Streams& io, FileSystem& files, const std::string& out, const std::string& name) {
