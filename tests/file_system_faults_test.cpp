@@ -70,7 +70,7 @@ struct Watch {
     int swept_at_lock = 0;        // where set, the nth flock first removes the name of a new named file
     std::string last_named;       // the last file opened with O_CREAT | O_EXCL, in `last_named_in`
     int last_named_in = AT_FDCWD;
-    bool random_zero = false;  // where set, every random number is 0
+    bool first_random_zero = false;  // where set, the first random number is 0
     long users_blocks = -1;    // where set, the blocks statvfs leaves to users (f_bavail) alone
     bool as_user = false;      // where set, the process is `euid` with `egid` and `groups`
     uid_t euid = 0;
@@ -256,7 +256,8 @@ SystemCalls watched_calls() {
     };
     calls.getpid = [] { return g_watch.pid != 0 ? g_watch.pid : ::getpid(); };
     calls.getrandom = [](void* buffer, std::size_t size, unsigned flags) -> ssize_t {
-        if (g_watch.random_zero) {
+        if (g_watch.first_random_zero) {
+            g_watch.first_random_zero = false;
             std::memset(buffer, 0, size);
             return static_cast<ssize_t>(size);
         }
@@ -906,12 +907,38 @@ TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     ASSERT_EQ(::flock(taken_lock.get(), LOCK_EX), 0);
     ASSERT_EQ(::flock(work_lock.get(), LOCK_EX), 0);
     PosixFileSystem files(NameMatching::Exact, kWatched);
-    watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .alive = {777, 778}});
+    Watch w{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .alive = {777, 778}};
+    w.first_random_zero = true;  // the first name is the taken one
+    watch(w);
     int error = 0;
     ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
     EXPECT_EQ(read_file_bytes(dir.file(taken)), "another run's, taken");
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{taken, at_work, "plume.ans"}));
+    EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
+}
+
+// Another user who guesses the run's PID and plants the names of its first
+// hundred attempts (".plume.ans.PID.0.plume-tmp" to ".99") in a shared
+// folder stops no run: the number in a temporary's name is random.
+TEST(FileSystemFaults, PlantedTemporaryNamesStopNoRun) {
+    for (const bool named : {false, true}) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        std::vector<std::string> planted;
+        for (int n = 0; n < 100; ++n) {
+            planted.push_back(".plume.ans.4242." + std::to_string(n) + ".plume-tmp");
+            ASSERT_EQ(::symlink("elsewhere", dir.file(planted.back()).c_str()), 0);
+        }
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(Watch{.fail = named ? "open unnamed" : "", .error = EOPNOTSUPP, .pid = 4242});
+        int error = 0;
+        EXPECT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << named << ": " << error_text(error);
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << named;
+        planted.emplace_back("plume.ans");
+        std::sort(planted.begin(), planted.end());
+        EXPECT_EQ(list_dir(dir.path()), planted) << named;
+    }
 }
 
 // A named temporary file that a sweep of another run took between its

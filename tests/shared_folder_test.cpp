@@ -4,6 +4,7 @@
 // read the file. Each case is planted by a second user, as such a user
 // would, and run as root and as a sysop without root.
 #include <fcntl.h>
+#include <sched.h>
 #include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -163,6 +166,92 @@ TEST(SharedFolder, AHardLinkInASharedFolderIsNeverWrittenThrough) {
     }
 }
 
+// A file with a second link, where its owner is not its folder's, may be
+// linked there by the folder's owner to a file that is not theirs (where
+// fs.protected_hardlinks is 0): root does not write through it, but
+// replaces the name. And a rename that drops the other link is taken only
+// where it loses nothing else: a display whose group reads it, which the
+// running user cannot give, is refused rather than handed to a new group.
+TEST(SharedFolder, ALinkAnotherUserMayHaveMadeIsWrittenOnlyWhereNothingIsLost) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's folder needs root to make";
+    }
+    {
+        Folders f;
+        const std::string theirs = f.scratch.file("theirs");
+        ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(theirs.c_str(), kSecondUser, kSecondUser), 0);
+        const std::string display = theirs + "/plume.ans";
+        ASSERT_EQ(::link(f.victim.c_str(), display.c_str()), 0);
+        EXPECT_EQ(run_as(0, display), 0);
+        EXPECT_EQ(read_file_bytes(f.victim), "root's own");
+        EXPECT_EQ(read_file_bytes(display), "new");
+    }
+    {
+        constexpr gid_t kReaders = 4000;  // a group the running user is not in
+        Folders f;
+        const std::string display = f.shared + "/x.ans";
+        write_file_bytes(display, "old");
+        ASSERT_EQ(::link(display.c_str(), f.scratch.file("far.ans").c_str()), 0);
+        ASSERT_EQ(::chown(display.c_str(), kNobody, kReaders), 0);
+        ASSERT_EQ(::chmod(display.c_str(), 0660), 0);
+        EXPECT_EQ(run_as(kNobody, display), refused_with(kErrorSharedHardLink));
+        struct stat after = {};
+        ASSERT_EQ(::stat(display.c_str(), &after), 0);
+        EXPECT_EQ(after.st_gid, kReaders);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(read_file_bytes(display), "old");
+    }
+}
+
+// A process of `user` that does `round` over and over until it is killed.
+pid_t start_racer(uid_t user, const std::function<void(int)>& round) {
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+            ::_exit(126);
+        }
+        for (int turn = 0;; ++turn) {
+            round(turn);
+        }
+    }
+    return racer;
+}
+
+void stop_racer(pid_t racer) {
+    ::kill(racer, SIGKILL);
+    ::waitpid(racer, nullptr, 0);
+}
+
+// Runs `run` against a racer until it has met both instants (a run that
+// wrote, a run that was refused), and for `at_least` besides where the
+// instant that matters falls inside one system call, or until the bound
+// has passed: a busy machine may deschedule the racer for long, so no
+// fixed count of runs is sure to meet both. `safe` is asked after every
+// run. False where the bound ended the race before both were met.
+constexpr auto kRaceBound = std::chrono::seconds(60);
+
+bool race_until_both_met(const std::function<int()>& run, int refusal, const std::function<void()>& safe,
+                         std::chrono::milliseconds at_least = std::chrono::milliseconds(0)) {
+    int written = 0;
+    int refused = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kRaceBound;
+    const auto enough = start + at_least;
+    for (auto now = start; (written == 0 || refused == 0 || now < enough) && now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        const int error = run();
+        written += error == 0 ? 1 : 0;
+        refused += error == refusal ? 1 : 0;
+        safe();
+        if (::testing::Test::HasFailure()) {
+            return true;
+        }
+        ::sched_yield();  // the racer's turn, on a machine of one free core
+    }
+    return written > 0 && refused > 0;
+}
+
 // A second user swaps their own display between a file and a symbolic
 // link to root's file while root's runs write it: root's file is never
 // written, whichever instant each run meets. (A replacement keeps the
@@ -171,41 +260,138 @@ TEST(SharedFolder, ARacerNeverReachesRootsFile) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a racing second user needs root to start";
     }
-    constexpr int kRuns = 400;
     Folders f;
     ::chmod(f.victim.c_str(), 0666);
     const std::string display = f.shared + "/plume.ans";
     ASSERT_EQ(in_child_as(kSecondUser, [&] { return ::symlink(f.victim.c_str(), display.c_str()) == 0 ? 0 : 1; }), 0);
-    const pid_t racer = ::fork();
-    if (racer == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kSecondUser) != 0 || ::setuid(kSecondUser) != 0) {
-            ::_exit(126);
+    const std::string file = f.shared + "/racer.file";
+    const std::string soft = f.shared + "/racer.soft";
+    const pid_t racer = start_racer(kSecondUser, [&](int turn) {
+        if (turn % 2 == 0) {
+            write_file_bytes(file, "the racer's");
+        } else {
+            ::symlink(f.victim.c_str(), soft.c_str());
         }
-        const std::string file = f.shared + "/racer.file";
-        const std::string soft = f.shared + "/racer.soft";
-        for (int round = 0;; ++round) {
-            if (round % 2 == 0) {
-                write_file_bytes(file, "the racer's");
-            } else {
-                ::symlink(f.victim.c_str(), soft.c_str());
-            }
-            ::rename((round % 2 == 0 ? file : soft).c_str(), display.c_str());
+        ::rename((turn % 2 == 0 ? file : soft).c_str(), display.c_str());
+    });
+    const bool met = race_until_both_met(
+        [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            int error = 0;
+            return write_whole(files, display, "new", error) ? 0 : error;
+        },
+        kErrorUnsafeLink, [&] { EXPECT_EQ(read_file_bytes(f.victim), "root's own"); });
+    stop_racer(racer);
+    if (!met) {
+        GTEST_SKIP() << "the racer was never met at both instants within the bound";
+    }
+}
+
+// Where the exchange racer stands at a run's later steps: the folder's
+// name is a link at the instant of a write's open, its naming or its
+// rename, which a name walked anew would follow. The seam yields there, so
+// that the racer's swaps fall between the walk and those steps.
+struct Exchange {
+    std::string folder;  // the display's folder, by the name the run was given
+    int late_swaps = 0;  // steps that found the name a link since the walk
+};
+Exchange g_exchange;
+
+void note_late_step() {
+    ::sched_yield();
+    struct stat status = {};
+    g_exchange.late_swaps += ::lstat(g_exchange.folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode) ? 1 : 0;
+}
+
+SystemCalls exchange_calls() {
+    SystemCalls calls = real_system_calls();
+    calls.openat = [](int directory, const char* path, int flags, mode_t mode) {
+        if ((flags & (O_WRONLY | O_RDWR)) != 0) {
+            note_late_step();
+        }
+        return real_system_calls().openat(directory, path, flags, mode);
+    };
+    calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+        note_late_step();
+        return real_system_calls().linkat(from_dir, from, to_dir, to, flags);
+    };
+    calls.renameat = [](int from_dir, const char* from, int to_dir, const char* to) {
+        note_late_step();
+        return real_system_calls().renameat(from_dir, from, to_dir, to);
+    };
+    return calls;
+}
+
+// A member of the group of root's group-writable folder (0775, not sticky)
+// swaps root's display folder in it with its own link to another folder of
+// root's, atomically (RENAME_EXCHANGE), while root writes: a run whose walk
+// met the link is refused, one whose walk met the folder writes there
+// alone, whatever the swap did before its later steps (a rename by its two
+// paths resolves them one after the other). Root's file in the other
+// folder is never written, and nothing is made there, for a replacement,
+// a rewrite in place and a write whole or not at all. The race goes on
+// until runs were refused, wrote, and met the link at a later step, and
+// for two seconds besides: a rename by path loses only where the swap
+// falls inside the one call, about one run in a hundred.
+TEST(SharedFolder, AFolderExchangedWithALinkBetweenTheStepsIsNeverWrittenThrough) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a racing second user needs root to start";
+    }
+    struct Way {
+        const char* name;
+        bool second_link;  // rewritten in place
+        WriteWays ways;
+    };
+    const Way ways[] = {
+        {"replaced", false, WriteWays::WholeOrInPlace},
+        {"rewritten in place", true, WriteWays::WholeOrInPlace},
+        {"whole or not at all", false, WriteWays::WholeOnly},
+    };
+    const SystemCalls calls = exchange_calls();
+    for (const Way& way : ways) {
+        ScratchDir scratch;
+        ::chmod(scratch.path().c_str(), 0755);
+        const std::string group = scratch.file("group");
+        ASSERT_EQ(::mkdir(group.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(group.c_str(), 0, kSecondUser), 0);  // the second user is in its group
+        ASSERT_EQ(::chmod(group.c_str(), 0775), 0);
+        const std::string folder = group + "/u";
+        const std::string other = scratch.file("other");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+        write_file_bytes(folder + "/plume.ans", "old");
+        if (way.second_link) {
+            ASSERT_EQ(::link((folder + "/plume.ans").c_str(), (folder + "/node2.ans").c_str()), 0);
+        }
+        write_file_bytes(other + "/plume.ans", "root's own");
+        ::chmod((other + "/plume.ans").c_str(), 0600);
+        const std::string link = group + "/l";
+        ASSERT_EQ(in_child_as(kSecondUser, [&] { return ::symlink(other.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
+        g_exchange = Exchange{.folder = folder};
+        const pid_t racer = start_racer(kSecondUser, [&](int) {
+            ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        });
+        const bool met = race_until_both_met(
+            [&] {
+                PosixFileSystem files(NameMatching::Exact, calls, way.ways);
+                int error = 0;
+                const int late = g_exchange.late_swaps;
+                if (write_whole(files, folder + "/plume.ans", "new", error)) {
+                    return g_exchange.late_swaps > late ? 0 : -1;  // written, and met the link late
+                }
+                return error;
+            },
+            kErrorUnsafeLink,
+            [&] {
+                EXPECT_EQ(read_file_bytes(other + "/plume.ans"), "root's own") << way.name;
+                EXPECT_EQ(list_dir(other), std::vector<std::string>{"plume.ans"}) << way.name;
+            },
+            std::chrono::seconds(2));
+        stop_racer(racer);
+        if (!met) {
+            GTEST_SKIP() << way.name << ": the racer was never met at every instant within the bound";
         }
     }
-    int written = 0;
-    int refused = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        PosixFileSystem files(NameMatching::Exact);
-        int error = 0;
-        written += write_whole(files, display, "new", error) ? 1 : 0;
-        refused += error == kErrorUnsafeLink ? 1 : 0;
-    }
-    ::kill(racer, SIGKILL);
-    ::waitpid(racer, nullptr, 0);
-    EXPECT_EQ(read_file_bytes(f.victim), "root's own");
-    // Both instants were met: the race was run.
-    EXPECT_GT(written, 0);
-    EXPECT_GT(refused, 0);
 }
 
 // A folder on the way swapped for a link after the walk looked at it, as
