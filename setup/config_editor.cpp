@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "config/bbs_types.h"
@@ -156,8 +157,15 @@ void load_setup_config(SetupContext& setup) {
 }
 
 void save_setup_config(SetupContext& setup) {
-    if (!write_setup_config(setup.files, setup.config)) {
-        show_timed_message(setup.ui, "Unable to write PLUME.CFG", kMessageMs);
+    switch (write_setup_config(setup.files, setup.config)) {
+        case SaveResult::Saved:
+            break;
+        case SaveResult::NotWritten:
+            show_timed_message(setup.ui, "Unable to write PLUME.CFG", kMessageMs);
+            break;
+        case SaveResult::NotConfirmed:
+            show_timed_message(setup.ui, "PLUME.CFG " + std::string(kFolderNotConfirmed), kMessageMs);
+            break;
     }
 }
 

@@ -17,12 +17,15 @@ bool read_setup_config(FileSystem& files, GeneratorConfig& config) {
     return true;  // after a failed read, what was read stands
 }
 
-bool write_setup_config(FileSystem& files, const GeneratorConfig& config) {
+SaveResult write_setup_config(FileSystem& files, const GeneratorConfig& config) {
     int error = 0;
     std::unique_ptr<OutputFile> file = files.create_output(kConfigFileName, error);
+    if (!file || !write_config(*file, config, error) || !file->commit(error)) {
+        return SaveResult::NotWritten;
+    }
     // Saved only once its name is on the disk.
     std::string failed;
-    return file && write_config(*file, config, error) && file->commit(error) && files.sync_folders(error, failed);
+    return files.sync_folders(error, failed) ? SaveResult::Saved : SaveResult::NotConfirmed;
 }
 
 }  // namespace plume

@@ -11,8 +11,14 @@ namespace plume {
 // empty values) when the file cannot be opened. A read that fails part way
 // keeps what was read before it.
 bool read_setup_config(FileSystem& files, GeneratorConfig& config);
-// Four CR LF lines, replacing the old file whole; false when that failed,
-// and then the old file is as it was.
-bool write_setup_config(FileSystem& files, const GeneratorConfig& config);
+// What came of a save.
+enum class SaveResult {
+    Saved,
+    NotWritten,    // the old file is as it was
+    NotConfirmed,  // the new file is in place, but the disk did not confirm its folder
+};
+
+// Four CR LF lines, replacing the old file whole.
+SaveResult write_setup_config(FileSystem& files, const GeneratorConfig& config);
 
 }  // namespace plume

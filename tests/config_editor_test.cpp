@@ -327,8 +327,9 @@ TEST(ConfigEditor, EachEntryStartsFromEmptyValues) {
     EXPECT_EQ(m.config_file(), make_config({"b.ans", "b.asc"}));
 }
 
-// A save that fails keeps the old file; one whose folder the disk did not
-// confirm is no save either: the new file may not outlive a power loss.
+// A save that fails keeps the old file and says so; one whose folder the
+// disk did not confirm says what is so: the new file is in place, but may
+// not outlive a power loss.
 TEST(ConfigEditor, AFailedSaveKeepsTheOldFileAndSaysSo) {
     for (const bool folder_unsynced : {false, true}) {
         Machine m;
@@ -352,10 +353,11 @@ TEST(ConfigEditor, AFailedSaveKeepsTheOldFileAndSaysSo) {
         m.keyboard.type("y");
         m.keyboard.press(kKeyEscape);
         run_setup(m.ui, m.files);
-        EXPECT_NE(message.find("Unable to write PLUME.CFG"), std::string::npos) << message;
-        if (!folder_unsynced) {
-            EXPECT_EQ(m.config_file(), original);
-        }
+        EXPECT_NE(message.find(folder_unsynced ? "PLUME.CFG written, but the disk did not confirm its folder"
+                                               : "Unable to write PLUME.CFG"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(m.config_file() == original, !folder_unsynced);
     }
 }
 

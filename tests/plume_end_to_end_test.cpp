@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -335,6 +336,60 @@ TEST(PlumeEndToEnd, JournalGetsPrioritiesAndTheLineOfARun) {
                   .standard_error.rfind(
                       "<6>plume: wrote " + folder + "/plume.ans and " + folder + "/plume.asc: \"Every BBS", 0),
               0u);
+}
+
+// Every program that writes syncs the folders of its files once, after its
+// last rename, and where the disk does not confirm that sync, says so in
+// the same words with exit 74, however it was started (no journal here):
+// the file is in place, only not yet sure to stay. The sync is the last
+// fsync of the run, made to fail under strace; a folder of mode 0300 (the
+// run may write and search it, not read it) is synced by the file's own
+// fsync, and the run goes well.
+TEST(PlumeEndToEnd, AFolderSyncThatFailsIsToldByEveryProgram) {
+    struct Case {
+        const char* name;
+        std::string command;  // run in the folder
+        const char* told;     // the file named
+    };
+    const std::string plumeview = std::string(PLUMEVIEW_BINARY);
+    const Case cases[] = {
+        {"plume", std::string(PLUME_BINARY) + " </dev/null >/dev/null", "plume.ans"},
+        {"plumedat build", std::string(PLUMEDAT_BINARY) + " build thoughts.txt NEW.DAT >/dev/null", "NEW.DAT"},
+        {"plumeview --html", plumeview + " --html page.html plume.ans", "page.html"},
+        {"plumeview --fragment --style", plumeview + " --html --fragment --style style.inc block.inc plume.ans",
+         "style.inc"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        install(dir, {"plume.ans", "other/../plume.asc", "PCB", "1"});  // one folder, named two ways
+        std::filesystem::create_directory(dir.file("other"));
+        write_file_bytes(dir.file("thoughts.txt"), "A thought.\n");
+        ASSERT_EQ(run_plume(dir).exit_code, 0) << c.name;
+        // LeakSanitizer cannot work under ptrace.
+        const std::string in_dir = "cd " + dir.path() + " && ASAN_OPTIONS=detect_leaks=0 ";
+        const std::string traced = in_dir + "strace -f -qq -e trace=fsync -o " + dir.file("fsyncs") + " ";
+        ASSERT_EQ(std::system((traced + c.command + " 2>" + dir.file("err")).c_str()), 0) << c.name;
+        const std::string fsyncs = read_file_bytes(dir.file("fsyncs"));
+        const auto count = static_cast<int>(std::count(fsyncs.begin(), fsyncs.end(), '\n'));
+        // A file's fsync each, and one of their folder.
+        const int files = std::string_view(c.name) == "plume" || std::string_view(c.name).ends_with("--style") ? 2 : 1;
+        EXPECT_EQ(count, files + 1) << c.name << ":\n" << fsyncs;
+        const std::string failing =
+            in_dir + "strace -f -qq -e trace=fsync -e inject=fsync:error=EIO:when=" + std::to_string(count) +
+            " -o /dev/null ";
+        const int status = std::system((failing + c.command + " 2>" + dir.file("err")).c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 74) << c.name;
+        const std::string told = read_file_bytes(dir.file("err"));
+        EXPECT_NE(
+            told.find(std::string(c.told) + ": written, but the disk did not confirm its folder: Input/output error\n"),
+            std::string::npos)
+            << c.name << ": " << told;
+        ::chmod(dir.path().c_str(), 0300);
+        const int unread = std::system((in_dir + c.command + " 2>" + dir.file("err")).c_str());
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(WIFEXITED(unread) ? WEXITSTATUS(unread) : -1, 0)
+            << c.name << ", in a folder of mode 0300: " << read_file_bytes(dir.file("err"));
+    }
 }
 
 TEST(PlumeEndToEnd, TwentyRunsAtOnceLeaveCompleteFiles) {

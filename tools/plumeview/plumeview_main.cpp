@@ -99,7 +99,7 @@ int write_rendering(Streams& io, FileSystem& files, const std::string& out, cons
     if (!file->write(rendering, error) || !file->commit(error)) {
         return complain(io, EX_IOERR, printable(out) + ": cannot write: " + error_text(error));
     }
-    return confirm_written(kTool, io.err, files);
+    return EX_OK;
 }
 
 int write_png(Streams& io, FileSystem& files, const std::string& out, const std::string& name) {
@@ -148,18 +148,7 @@ int write_html(Streams& io, FileSystem& files, const std::string& out, const std
     return write_text_output(io, files, out, name, screen_as_html(view_display(bytes), form));
 }
 
-int run(const std::vector<std::string>& args) {
-    Streams io;
-    if (const std::optional<int> answered = answer_help_or_version(args, kTool, io.out, io.err)) {
-        return *answered;
-    }
-    // Names exactly as written, as a sysop types them.
-    // Pages and pictures are fetched whole by web readers: replaced by
-    // rename, or not at all.
-    PosixFileSystem files(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
-    if (args.size() == 1 && args[0].rfind('-', 0) != 0) {
-        return show(io, files, args[0]);
-    }
+int write_outputs(Streams& io, FileSystem& files, const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "--png") {
         return write_png(io, files, args[1], args[2]);
     }
@@ -173,6 +162,24 @@ int run(const std::vector<std::string>& args) {
         return write_html(io, files, args[4], args[5], HtmlForm::FragmentAlone, args[3]);
     }
     return refuse_usage(kTool, io.err);
+}
+
+int run(const std::vector<std::string>& args) {
+    Streams io;
+    if (const std::optional<int> answered = answer_help_or_version(args, kTool, io.out, io.err)) {
+        return *answered;
+    }
+    // Names exactly as written, as a sysop types them.
+    // Pages and pictures are fetched whole by web readers: replaced by
+    // rename, or not at all.
+    PosixFileSystem files(NameMatching::Exact, real_system_calls(), WriteWays::WholeOnly);
+    if (args.size() == 1 && args[0].rfind('-', 0) != 0) {
+        return show(io, files, args[0]);
+    }
+    // The folders of every file written are synced once, after the last.
+    const int status = write_outputs(io, files, args);
+    const int synced = confirm_written(kTool, io.err, files);
+    return status != EX_OK ? status : synced;
 }
 
 }  // namespace
