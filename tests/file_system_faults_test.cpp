@@ -71,6 +71,7 @@ struct Watch {
     std::string last_named;       // the last file opened with O_CREAT | O_EXCL, in `last_named_in`
     int last_named_in = AT_FDCWD;
     bool first_random_zero = false;  // where set, the first random number is 0
+    const char* host = nullptr;      // where set, the host's name
     long users_blocks = -1;    // where set, the blocks statvfs leaves to users (f_bavail) alone
     bool as_user = false;      // where set, the process is `euid` with `egid` and `groups`
     uid_t euid = 0;
@@ -255,6 +256,13 @@ SystemCalls watched_calls() {
         return g_watch.umask >= 0 ? static_cast<mode_t>(g_watch.umask) : old;
     };
     calls.getpid = [] { return g_watch.pid != 0 ? g_watch.pid : ::getpid(); };
+    calls.gethostname = [](char* name, std::size_t size) {
+        if (g_watch.host == nullptr) {
+            return ::gethostname(name, size);
+        }
+        std::snprintf(name, size, "%s", g_watch.host);
+        return 0;
+    };
     calls.getrandom = [](void* buffer, std::size_t size, unsigned flags) -> ssize_t {
         if (g_watch.first_random_zero) {
             g_watch.first_random_zero = false;
@@ -344,6 +352,7 @@ constexpr SeamMember kSeamMembers[] = {
     {"file size limit", "get_file_size_limit"},
     {"", "umask"},
     {"", "getpid"},
+    {"", "gethostname"},
     {"", "getrandom"},
     {"", "sleep_milliseconds"},
 };
@@ -892,16 +901,24 @@ TEST(FileSystemFaults, TheProcessLimitAndUmaskHold) {
 }
 
 // A named temporary file: a name already taken is passed over, and what
-// earlier runs left is removed only where no run holds its lock, whatever
-// its number: a PID that lives again after a reboot keeps nothing.
+// earlier runs on this host left is removed only where no run holds its
+// lock, whatever its number: a PID that lives again after a reboot keeps
+// nothing. Another host's temporary in a folder that both mount stays,
+// lock or no lock (a lock is each client's own on a network file system);
+// one of an earlier version, which named no host, goes.
 TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     ScratchDir dir;
-    const std::string taken = ".plume.ans.4242.0.plume-tmp";
-    const std::string at_work = ".plume.ans.778.3.plume-tmp";
+    const std::string taken = ".plume.ans.node1.4242.0.plume-tmp";
+    const std::string at_work = ".plume.ans.node1.778.3.plume-tmp";
+    const std::string other_host = ".plume.ans.node2.777.0.plume-tmp";
+    const std::string other_host_dotted = ".plume.ans.node1.example.org.777.0.plume-tmp";
     write_file_bytes(dir.file("plume.ans"), "old");
     write_file_bytes(dir.file(taken), "another run's, taken");
-    write_file_bytes(dir.file(".plume.ans.777.0.plume-tmp"), "left by a run, its number alive again");
+    write_file_bytes(dir.file(".plume.ans.node1.777.0.plume-tmp"), "left by a run, its number alive again");
+    write_file_bytes(dir.file(".plume.ans.776.1.plume-tmp"), "left by an earlier version");
     write_file_bytes(dir.file(at_work), "a run at work");
+    write_file_bytes(dir.file(other_host), "another host's run at work");
+    write_file_bytes(dir.file(other_host_dotted), "a host of a longer name");
     const FileDescriptor taken_lock(real_system_calls(), ::open(dir.file(taken).c_str(), O_RDONLY));
     const FileDescriptor work_lock(real_system_calls(), ::open(dir.file(at_work).c_str(), O_RDONLY));
     ASSERT_EQ(::flock(taken_lock.get(), LOCK_EX), 0);
@@ -909,12 +926,14 @@ TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     PosixFileSystem files(NameMatching::Exact, kWatched);
     Watch w{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .alive = {777, 778}};
     w.first_random_zero = true;  // the first name is the taken one
+    w.host = "node1";
     watch(w);
     int error = 0;
     ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
     EXPECT_EQ(read_file_bytes(dir.file(taken)), "another run's, taken");
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{taken, at_work, "plume.ans"}));
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{taken, at_work, other_host_dotted, other_host, "plume.ans"}));
     EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
 }
 
@@ -927,11 +946,13 @@ TEST(FileSystemFaults, PlantedTemporaryNamesStopNoRun) {
         write_file_bytes(dir.file("plume.ans"), "old");
         std::vector<std::string> planted;
         for (int n = 0; n < 100; ++n) {
-            planted.push_back(".plume.ans.4242." + std::to_string(n) + ".plume-tmp");
+            planted.push_back(".plume.ans.node1.4242." + std::to_string(n) + ".plume-tmp");
             ASSERT_EQ(::symlink("elsewhere", dir.file(planted.back()).c_str()), 0);
         }
         PosixFileSystem files(NameMatching::Exact, kWatched);
-        watch(Watch{.fail = named ? "open unnamed" : "", .error = EOPNOTSUPP, .pid = 4242});
+        Watch w{.fail = named ? "open unnamed" : "", .error = EOPNOTSUPP, .pid = 4242};
+        w.host = "node1";
+        watch(w);
         int error = 0;
         EXPECT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << named << ": " << error_text(error);
         EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << named;

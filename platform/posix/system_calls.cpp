@@ -61,6 +61,7 @@ const SystemCalls& real_system_calls() {
         .get_file_size_limit = [](rlimit* limit) { return ::getrlimit(RLIMIT_FSIZE, limit); },
         .umask = ::umask,
         .getpid = ::getpid,
+        .gethostname = ::gethostname,
         .getrandom = ::getrandom,
         .sleep_milliseconds = sleep_milliseconds,
     };

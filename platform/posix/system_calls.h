@@ -67,6 +67,8 @@ struct SystemCalls {
     int (*get_file_size_limit)(rlimit* limit);
     mode_t (*umask)(mode_t mask);
     pid_t (*getpid)();
+    // The host's name, which a temporary's name carries.
+    int (*gethostname)(char* name, std::size_t size);
     // getrandom(2): the unguessable part of a temporary's name.
     ssize_t (*getrandom)(void* buffer, std::size_t size, unsigned flags);
     // A wait of so many milliseconds on the monotonic clock.

@@ -22,22 +22,45 @@ namespace {
 // file by accident, so that the sweep below takes only what runs left.
 constexpr std::string_view kTemporarySuffix = ".plume-tmp";
 constexpr std::size_t kMaxNumberDigits = 10;
+constexpr std::size_t kHostNameLimit = 64;  // HOST_NAME_MAX
 
 bool is_number(std::string_view text) {
     return !text.empty() && text.size() <= kMaxNumberDigits &&
            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// Whether a name has the shape that temporary_name gives for this target.
-bool is_temporary_name(std::string_view name, std::string_view base) {
+// This host's name, as a temporary's name carries it: empty where it has
+// none a name may hold.
+std::string host_name(const SystemCalls& calls) {
+    char buffer[kHostNameLimit + 1] = {};
+    if (calls.gethostname(buffer, kHostNameLimit) != 0) {
+        return {};
+    }
+    const std::string_view host(buffer);
+    const bool fits = !host.empty() && host.find('/') == std::string_view::npos && host != "." && host != "..";
+    return fits ? std::string(host) : std::string();
+}
+
+// Whether a name has the shape that temporary_name gives for this target,
+// and was given on this host: ".NAME.HOST.PID.N.plume-tmp", or the shape
+// of earlier versions, which named no host (".NAME.PID.N.plume-tmp").
+bool is_temporary_name(std::string_view name, std::string_view base, std::string_view host) {
     if (name.size() < base.size() + kTemporarySuffix.size() + 5 || name[0] != '.' ||
         name.substr(1, base.size()) != base || name[base.size() + 1] != '.' || !name.ends_with(kTemporarySuffix)) {
         return false;
     }
-    const std::string_view numbers =
-        name.substr(base.size() + 2, name.size() - base.size() - 2 - kTemporarySuffix.size());
-    const std::size_t dot = numbers.find('.');
-    return dot != std::string_view::npos && is_number(numbers.substr(0, dot)) && is_number(numbers.substr(dot + 1));
+    std::string_view middle = name.substr(base.size() + 2, name.size() - base.size() - 2 - kTemporarySuffix.size());
+    const std::size_t last = middle.rfind('.');
+    if (last == std::string_view::npos || !is_number(middle.substr(last + 1))) {
+        return false;
+    }
+    middle = middle.substr(0, last);
+    const std::size_t pid = middle.rfind('.');
+    if (!is_number(middle.substr(pid == std::string_view::npos ? 0 : pid + 1))) {
+        return false;
+    }
+    const std::string_view named_host = pid == std::string_view::npos ? std::string_view() : middle.substr(0, pid);
+    return named_host.empty() || named_host == host;
 }
 
 // Whether the open file is one that a run of this user left: a regular
@@ -68,16 +91,18 @@ std::uint32_t random_number(const SystemCalls& calls) {
 }  // namespace
 
 std::string temporary_name(const SystemCalls& calls, const std::string& base) {
-    return "." + base + "." + std::to_string(calls.getpid()) + "." + std::to_string(random_number(calls)) +
-           std::string(kTemporarySuffix);
+    const std::string host = host_name(calls);
+    return "." + base + "." + (host.empty() ? "" : host + ".") + std::to_string(calls.getpid()) + "." +
+           std::to_string(random_number(calls)) + std::string(kTemporarySuffix);
 }
 
 void remove_stale_temporaries(const SystemCalls& calls, int folder, const std::string& base) {
     std::vector<std::string> found;
+    const std::string host = host_name(calls);
     const int listing = calls.openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC, 0);
     if (DIR* dir = listing >= 0 ? calls.fdopendir(listing) : nullptr) {
         while (const dirent* entry = calls.readdir(dir)) {
-            if (is_temporary_name(entry->d_name, base)) {
+            if (is_temporary_name(entry->d_name, base, host)) {
                 found.emplace_back(entry->d_name);
             }
         }

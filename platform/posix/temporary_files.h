@@ -11,12 +11,15 @@
 namespace plume {
 
 // A name for a temporary file beside the target `base`, unique to this
-// process and unguessable: ".NAME.PID.N.plume-tmp", N a random number.
+// process and unguessable: ".NAME.HOST.PID.N.plume-tmp", N a random number.
+// The host's name keeps a folder that two hosts share (NFS) apart: a lock
+// is each client's own there, so a sweep takes only its own host's.
 std::string temporary_name(const SystemCalls& calls, const std::string& base);
 
 // The temporary files of earlier runs that are gone: left where SIGKILL
 // (a stop timeout, the OOM killer) or a power loss came between their name
-// and their rename. Only what a run of this user left goes, and all of it.
+// and their rename. Only what a run of this user on this host left goes
+// (or an earlier version, which named no host), and all of it.
 void remove_stale_temporaries(const SystemCalls& calls, int folder, const std::string& base);
 
 // What came of locking a new named temporary file as its own.
