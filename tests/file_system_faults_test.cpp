@@ -207,6 +207,9 @@ SystemCalls watched_calls() {
     calls.get_attributes = [](int fd, int* flags) {
         return fails("get attributes") ? -1 : real_system_calls().get_attributes(fd, flags);
     };
+    calls.set_attributes = [](int fd, const int* flags) {
+        return fails("set attributes") ? -1 : real_system_calls().set_attributes(fd, flags);
+    };
     calls.getgrgid_r = [](gid_t gid, group* entry, char* buffer, std::size_t size, group** found) {
         if (fails("getgrgid_r")) {
             *found = nullptr;
@@ -340,6 +343,7 @@ constexpr SeamMember kSeamMembers[] = {
     {"fsetxattr", "fsetxattr"},
     {"fremovexattr", "fremovexattr"},
     {"get attributes", "get_attributes"},
+    {"set attributes", "set_attributes"},
     {"statvfs", "fstatvfs"},
     {"get status flags", "get_status_flags"},
     {"set status flags", "set_status_flags"},

@@ -492,6 +492,41 @@ TEST(PosixFileSystem, AnAppendOnlyFolderIsWrittenInPlace) {
     }
 }
 
+// A replacement keeps what lsattr shows of how the file is kept (no dump,
+// no atime), as a user of the file's own too: a backup that leaves the
+// display out goes on leaving it out.
+TEST(PosixFileSystem, AReplacementKeepsTheAttributesThatSayHowTheFileIsKept) {
+    for (const bool as_user : {false, true}) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        if (as_user && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(dir.path().c_str(), test::kNobody, test::kNobody), 0);
+            ASSERT_EQ(::chown(dir.file("plume.ans").c_str(), test::kNobody, test::kNobody), 0);
+        }
+        if (!set_attributes(dir.file("plume.ans"), FS_NODUMP_FL | FS_NOATIME_FL)) {
+            GTEST_SKIP() << "the scratch folder's file system keeps no attributes";
+        }
+        struct stat before = {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+        const int end = test::in_child(
+            [&] {
+                PosixFileSystem files(NameMatching::Exact);
+                int error = 0;
+                return write_whole(files, dir.file("plume.ans"), "new", error) ? 0 : 1;
+            },
+            as_user);
+        EXPECT_EQ(end, 0) << as_user;
+        struct stat after = {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << as_user << ": not replaced";
+        const int fd = ::open(dir.file("plume.ans").c_str(), O_RDONLY);
+        int flags = 0;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        ::close(fd);
+        EXPECT_EQ(flags & (FS_NODUMP_FL | FS_NOATIME_FL), FS_NODUMP_FL | FS_NOATIME_FL) << as_user;
+    }
+}
+
 // The new file has no name while it is written, so that nothing is left
 // behind whatever ends the program.
 TEST(PosixFileSystem, TheNewFileIsUnnamedUntilItIsComplete) {

@@ -105,20 +105,6 @@ RenameLoss what_else_a_rename_would_lose(const SystemCalls& calls, const OutputT
     return {};
 }
 
-// A file or folder's attributes (chattr), read through the name in its
-// held folder ("." for the folder itself): 0 where its file system keeps
-// none or the name is another file now.
-int attributes_of(const SystemCalls& calls, int folder, const char* name, const struct stat& expected) {
-    FileDescriptor fd(calls, calls.openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
-    struct stat opened = {};
-    int flags = 0;
-    if (!fd.is_open() || calls.fstat(fd.get(), &opened) != 0 || !is_same_file(opened, expected) ||
-        calls.get_attributes(fd.get(), &flags) != 0) {
-        return 0;
-    }
-    return flags;
-}
-
 // Where the attributes forbid a replacement: a target that may not be
 // rewritten (EPERM), or a folder where no file can take another's name
 // (rename refused and a temporary file never removed), which leaves the
@@ -186,6 +172,17 @@ OutputPlan way_of_file(const SystemCalls& calls, WriteWays ways, const OutputTar
 }
 
 }  // namespace
+
+int attributes_of(const SystemCalls& calls, int folder, const char* name, const struct stat& expected) {
+    FileDescriptor fd(calls, calls.openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
+    struct stat opened = {};
+    int flags = 0;
+    if (!fd.is_open() || calls.fstat(fd.get(), &opened) != 0 || !is_same_file(opened, expected) ||
+        calls.get_attributes(fd.get(), &flags) != 0) {
+        return 0;
+    }
+    return flags;
+}
 
 bool guards_links(const SystemCalls& calls, const struct stat& folder, const struct stat& file) {
     return file.st_nlink > 1 && (is_shared_folder(folder, calls.geteuid()) || file.st_uid != folder.st_uid);

@@ -54,6 +54,11 @@ struct TriedWay {
 OutputPlan choose_output_way(const SystemCalls& calls, WriteWays ways, const OutputTarget& target,
                              const TriedWay& tried = {});
 
+// A file or folder's attributes (chattr), read through the name in its
+// held folder ("." for the folder itself): 0 where its file system keeps
+// none or the name is another file than `expected` now.
+int attributes_of(const SystemCalls& calls, int folder, const char* name, const struct stat& expected);
+
 // A file with other links is never written through them where another
 // user may have made them: in a shared folder, or in a folder whose owner
 // is not the file's (a hard link there to a file of root's, where

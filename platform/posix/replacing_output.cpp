@@ -1,6 +1,7 @@
 #include "platform/posix/replacing_output.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/posix/extended_attributes.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
+#include "platform/posix/output_way.h"
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/temporary_files.h"
 
@@ -19,6 +21,12 @@ namespace plume {
 namespace {
 
 constexpr int kNameAttempts = 100;
+// The attributes (chattr) that a new file of the run's user may be given
+// and that say how the file is kept, not who may change it: no dump, no
+// atime, synchronous, compressed or not, no copy on write (which takes only
+// on an empty file, as the new one is). Append-only and immutable files
+// are never replaced.
+constexpr int kCarriedAttributes = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_NOCOMP_FL | FS_NOCOW_FL;
 
 bool can_name_unnamed_files(const SystemCalls& calls) {
     return calls.faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
@@ -192,6 +200,15 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
             calls.fchown(fd.get(), static_cast<uid_t>(-1), target.status.st_gid);
         }
         calls.fchmod(fd.get(), target.status.st_mode & 07777);
+        // What lsattr shows goes with it where the new file can carry it;
+        // a file system that keeps none keeps none for either.
+        const int carried =
+            attributes_of(calls, target.folder.get(), target.name.c_str(), target.status) & kCarriedAttributes;
+        int flags = 0;
+        if (carried != 0 && calls.get_attributes(fd.get(), &flags) == 0) {
+            flags |= carried;
+            calls.set_attributes(fd.get(), &flags);
+        }
         // Who else may read and write it, and what else was put on it,
         // go with it; where they cannot, the caller writes it in place.
         std::vector<ExtendedAttribute> attributes;

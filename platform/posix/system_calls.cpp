@@ -49,6 +49,7 @@ const SystemCalls& real_system_calls() {
         .fsetxattr = ::fsetxattr,
         .fremovexattr = ::fremovexattr,
         .get_attributes = [](int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); },
+        .set_attributes = [](int fd, const int* flags) { return ::ioctl(fd, FS_IOC_SETFLAGS, flags); },
         .fstatvfs = ::fstatvfs,
         .get_status_flags = [](int fd) { return ::fcntl(fd, F_GETFL); },
         .set_status_flags = [](int fd, int flags) { return ::fcntl(fd, F_SETFL, flags); },

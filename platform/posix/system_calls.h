@@ -51,8 +51,10 @@ struct SystemCalls {
     ssize_t (*getxattr)(const char* path, const char* name, void* value, std::size_t size);
     int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
     int (*fremovexattr)(int fd, const char* name);
-    // The file's attributes as chattr sets them (FS_IOC_GETFLAGS).
+    // The file's attributes as chattr sets them (FS_IOC_GETFLAGS and
+    // FS_IOC_SETFLAGS).
     int (*get_attributes)(int fd, int* flags);
+    int (*set_attributes)(int fd, const int* flags);
     int (*fstatvfs)(int fd, struct statvfs* status);
     // fcntl's F_GETFL and F_SETFL: an open file's status flags.
     int (*get_status_flags)(int fd);
