@@ -188,6 +188,9 @@ SystemCalls watched_calls() {
     calls.readlinkat = [](int directory, const char* path, char* buffer, std::size_t size) -> ssize_t {
         return fails("readlink") ? -1 : ::readlinkat(directory, path, buffer, size);
     };
+    calls.statx = [](int directory, const char* path, int flags, unsigned mask, struct statx* status) {
+        return fails("statx") ? -1 : ::statx(directory, path, flags, mask, status);
+    };
     calls.faccessat = [](int directory, const char* path, int mode, int flags) {
         return fails("access") ? -1 : ::faccessat(directory, path, mode, flags);
     };
@@ -324,6 +327,7 @@ constexpr SeamMember kSeamMembers[] = {
     {"fstat", "fstat"},
     {"fstatat", "fstatat"},
     {"readlink", "readlinkat"},
+    {"statx", "statx"},
     {"access", "faccessat"},
     {"fsync", "fsync"},
     {"ftruncate", "ftruncate"},

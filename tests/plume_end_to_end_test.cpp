@@ -190,6 +190,34 @@ TEST(PlumeEndToEnd, CheckSeesAFullFileSystem) {
     }
 }
 
+// A display that a file is bind-mounted over (into a BBS's chroot, say)
+// takes no rename: --check says it is rewritten in place, and the run
+// does so, where it used to end 74 with "Device or resource busy" after a
+// --check of 0.
+TEST(PlumeEndToEnd, ABindMountedDisplayIsRewrittenInPlace) {
+    if (::geteuid() != 0 || command_output("unshare -m true 2>/dev/null && echo yes") != "yes\n") {
+        GTEST_SKIP() << "a bind mount of the test's own needs root and a mount namespace";
+    }
+    ScratchDir dir;
+    install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
+    write_file_bytes(dir.file("plume.ans"), "old");
+    write_file_bytes(dir.file("shown.ans"), "old");
+    const std::string script = "cd '" + dir.path() +
+                               "' && mount --make-rprivate / && mount --bind shown.ans plume.ans && " + PLUME_BINARY +
+                               " --check > check.txt; echo \\$? > check.rc; " + PLUME_BINARY +
+                               " < /dev/null > /dev/null 2> run.err; echo \\$? > run.rc";
+    ASSERT_EQ(std::system(("unshare -m sh -c \"" + script + "\"").c_str()), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("check.rc")), "0\n") << read_file_bytes(dir.file("check.txt"));
+    EXPECT_NE(read_file_bytes(dir.file("check.txt"))
+                  .find("rewritten in place: it is a mount point: no file can take its name"),
+              std::string::npos)
+        << read_file_bytes(dir.file("check.txt"));
+    EXPECT_EQ(read_file_bytes(dir.file("run.rc")), "0\n") << read_file_bytes(dir.file("run.err"));
+    // The display, written through the mount into the file mounted there.
+    EXPECT_NE(read_file_bytes(dir.file("shown.ans")).find("Every BBS deserves a thought of the day."),
+              std::string::npos);
+}
+
 // A device's room cannot be told without writing to it: --check says so,
 // with monitoring's warning (1), where nothing else stands in the way;
 // /dev/null takes every byte and is no doubt.

@@ -1,6 +1,7 @@
 #include "platform/posix/link_following.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <deque>
@@ -111,6 +112,18 @@ bool read_link(const SystemCalls& calls, int link, std::string& target, int& err
     return true;
 }
 
+// Whether the file held is mounted over its name, asked of statx where the
+// kernel tells (Linux 5.8); before that, a file of another device than its
+// folder's is one.
+bool is_mount_root(const SystemCalls& calls, int file, const struct stat& status, const struct stat& folder) {
+    struct statx extended = {};
+    if (calls.statx(file, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, 0, &extended) == 0 &&
+        (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+    return status.st_dev != folder.st_dev;
+}
+
 // The walk's end: the last name in the folder held last.
 bool end_walk(const SystemCalls& calls, HeldWay& way, std::string part, FileDescriptor file, const struct stat& entry,
               OutputTarget& target, int& error) {
@@ -124,6 +137,7 @@ bool end_walk(const SystemCalls& calls, HeldWay& way, std::string part, FileDesc
         error = errno;
         return false;
     }
+    target.mount_root = target.exists && is_mount_root(calls, target.file.get(), target.status, target.folder_status);
     return true;
 }
 

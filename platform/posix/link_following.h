@@ -37,6 +37,7 @@ struct OutputTarget {
     FileDescriptor file;  // O_PATH, where the name exists: what the walk saw
     bool exists = false;
     struct stat status = {};
+    bool mount_root = false;  // a file mounted over the name (a bind mount): no rename takes it
 };
 
 // Whether others than its owner may put a name in the folder, as the run's

@@ -16,6 +16,7 @@
 namespace plume {
 namespace {
 
+constexpr std::string_view kMountPointReason = "it is a mount point: no file can take its name";
 constexpr std::string_view kAppendOnlyReason = "its folder is append-only: no file can take another's name";
 constexpr std::string_view kDropsSharedLinksReason =
     "its other links are dropped: where another user may have made them, a file is not written through them";
@@ -154,6 +155,9 @@ OutputPlan way_of_file(const SystemCalls& calls, WriteWays ways, const OutputTar
         return sticky_refuses || rule.in_place || loss.error != 0 || folder_refuses_new_file(calls, target, tried) != 0
                    ? OutputPlan{.way = OutputWay::None, .error = kErrorSharedHardLink}
                    : OutputPlan{.way = OutputWay::Replace, .reason = std::string(kDropsSharedLinksReason)};
+    }
+    if (target.mount_root) {
+        return in_place_or_refused(ways, kMountPointReason);
     }
     if (target.status.st_nlink > 1) {
         const std::string links = "keeps its " + std::to_string(target.status.st_nlink) + " links";

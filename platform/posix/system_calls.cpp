@@ -30,6 +30,7 @@ const SystemCalls& real_system_calls() {
         .fstat = ::fstat,
         .fstatat = ::fstatat,
         .readlinkat = ::readlinkat,
+        .statx = ::statx,
         .faccessat = ::faccessat,
         .fsync = ::fsync,
         .ftruncate = ::ftruncate,

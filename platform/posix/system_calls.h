@@ -30,6 +30,8 @@ struct SystemCalls {
     // With AT_SYMLINK_NOFOLLOW, the link itself.
     int (*fstatat)(int directory, const char* path, struct stat* status, int flags);
     ssize_t (*readlinkat)(int directory, const char* path, char* buffer, std::size_t size);
+    // statx(2): here, whether a file is the root of a mount (a bind mount).
+    int (*statx)(int directory, const char* path, int flags, unsigned mask, struct statx* status);
     int (*faccessat)(int directory, const char* path, int mode, int flags);
     int (*fsync)(int fd);
     int (*ftruncate)(int fd, off_t size);
