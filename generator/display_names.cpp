@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/config_file.h"
+#include "config/dos_paths.h"
 #include "generator/thought_database.h"
 #include "platform/cp437.h"
 #include "platform/path_case.h"
@@ -26,6 +27,9 @@ std::string_view opened_name(const Text& name) {
 std::optional<std::string> display_refusal(FileSystem& files, std::string_view name) {
     if (has_control_byte(name)) {
         return "the name holds a control character";
+    }
+    if (is_dos_path(name)) {
+        return std::string(kDosPathReason);
     }
     if (files.same_file(name, kGeneratorReading.file_name)) {
         return "it is PLUME.CFG";

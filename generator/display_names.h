@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxOpenedName = 79;
 std::string_view opened_name(const Text& name);
 
 // Why a display file of that name must not be written, or nothing: a name
-// with a control byte is no file a sysop meant, and the run's own inputs
-// are never written over.
+// with a control byte or a DOS path is no file a sysop meant, and the
+// run's own inputs are never written over.
 std::optional<std::string> display_refusal(FileSystem& files, std::string_view name);
 
 // Whether two display names reach one file that the second would write

@@ -8,6 +8,7 @@
 #include "config/bbs_types.h"
 #include "config/color_schemes.h"
 #include "config/config_file.h"
+#include "config/dos_paths.h"
 #include "platform/pc_colors.h"
 #include "setup/selection_list.h"
 #include "support/text_helpers.h"
@@ -104,6 +105,12 @@ void edit_file_name(Editor& e, Field field) {
     if (!(copy == value)) {
         value = copy;
         e.changed = true;
+    }
+    // Kept as typed, to be mended, but plume would not write it.
+    if (is_dos_path(copy.view())) {
+        std::string told(kDosPathReason);
+        told.front() = 'A';
+        show_timed_message(ui, told, kMessageMs);
     }
 }
 

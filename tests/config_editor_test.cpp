@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "setup/config_editor.h"
 #include "setup/setup_run.h"
 #include "setup_machine.h"
@@ -232,6 +234,42 @@ TEST(ConfigEditor, EditingAFileNameUpperCasesTypedLetters) {
     // After: highlighted again with its colon back.
     EXPECT_EQ(read_cell(m.seen.at(5), 32, 13), (Cell{':', 0x1F}));
     EXPECT_EQ(m.config_file(), make_config({"old.ansX", "b", "", ""}));
+}
+
+// A DOS path typed in (copied from the PC board) is kept, to be mended,
+// and plumecfg says at once that plume would not write it; a Linux path
+// is taken without a word.
+TEST(ConfigEditor, ADosPathIsToldWhenItIsEntered) {
+    struct Case {
+        const char* typed;
+        bool told;
+    };
+    const Case cases[] = {{"C:\\BBS\\TEXT\\PLUME.ANS", true}, {"/home/bbs/text/plume.ans", false}};
+    for (const Case& c : cases) {
+        Machine m;
+        m.files.add_file("PLUME.CFG", make_config({"", "b", "", ""}));
+        std::string message;
+        m.speaker.on_delay([&](int ms) {
+            if (ms == 3000) {
+                message = row_text(m.screen, 13, 1, 80);
+            }
+        });
+        m.run_editor([&](MemoryKeyboard& k) {
+            k.press(kKeyEnter);
+            k.type(c.typed);
+            k.press(kKeyEnter);
+            k.press(kKeyEscape);
+            k.type("y");
+        });
+        EXPECT_EQ(message.find("A DOS path: give its Linux path (/ between folders, no drive letter)") !=
+                      std::string::npos,
+                  c.told)
+            << c.typed << ": " << message;
+        std::string stored = c.typed;  // in capitals, as plumecfg stores names
+        std::transform(stored.begin(), stored.end(), stored.begin(),
+                       [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
+        EXPECT_EQ(m.config_file(), make_config({stored, "b", "", ""})) << c.typed;
+    }
 }
 
 TEST(ConfigEditor, NoQuestionWithoutChangesAndNoSaveOnNo) {

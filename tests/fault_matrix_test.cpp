@@ -409,6 +409,32 @@ std::vector<Fault> faults() {
             .check_says = "not written: the name holds a control character",
         },
         {
+            .name = "ANSI name a DOS path, as copied from the PC board",
+            .config = {"C:\\BBS\\TEXT\\PLUME.ANS", "plume.asc", "PCB", "1"},
+            .row = 17,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create C:",
+            .replaced = {"plume.asc"},
+            .exact_error = "plume: cannot create {dir}/C:\\BBS\\TEXT\\PLUME.ANS: a DOS path: give its Linux path (/ "
+                           "between folders, no drive letter)\n",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+            .check_exit = 73,
+            .check_says = "not written: a DOS path: give its Linux path",
+        },
+        {
+            .name = "ASCII name with a drive letter alone",
+            .config = {"plume.ans", "d:plume.asc", "PCB", "1"},
+            .row = 18,
+            .column = 6,
+            .shown = "Plumewhistler was unable to create d:plume.asc",
+            .replaced = {"plume.ans"},
+            .exact_error = "plume: cannot create {dir}/d:plume.asc: a DOS path: give its Linux path (/ "
+                           "between folders, no drive letter)\n",
+            .listing = std::vector<std::string>{"PLUME.CFG", "PLUME.DAT", "plume.ans", "plume.asc"},
+            .check_exit = 73,
+            .check_says = "not written: a DOS path",
+        },
+        {
             .name = "ANSI name with terminal controls in it",
             .config = {"nodir/\x1b]0;PWNED\a\x1b[2J.ans", "plume.asc", "PCB", "1"},
             .row = 17,
