@@ -24,6 +24,7 @@ struct Check {
     std::string report;
     int exit_code = EX_OK;     // the first failure a run would meet
     bool cannot_tell = false;  // a display whose room no look can tell
+    bool flawed_database = false;  // records that plumedat check flags, which a run shows as read
 };
 
 void say(Check& check, std::string_view line) {
@@ -99,10 +100,12 @@ bool check_database(Check& check, ThoughtRecord& longest) {
         fail(check, EX_DATAERR, "PLUME.DAT: holds no complete 71-byte record");
         return false;
     }
-    if (!longest_thought(database, count, longest, error)) {
+    DatabaseSurvey survey;
+    if (!survey_thoughts(database, survey, error)) {
         fail(check, EX_IOERR, "PLUME.DAT: cannot read: " + error_text(error));
         return false;
     }
+    longest = survey.longest;
     std::string counted =
         std::to_string(std::min<std::uint64_t>(count, kMaxThoughts)) + (count == 1 ? " thought" : " thoughts");
     if (count > kMaxThoughts) {
@@ -111,6 +114,22 @@ bool check_database(Check& check, ThoughtRecord& longest) {
     }
     say(check, "PLUME.DAT: " + shown_path(check.p.directory, check.p.files.resolved_name(kThoughtDatabaseName)) + ", " +
                    counted);
+    // What plumedat check flags: another program's file fails a run that
+    // picks one of its records; a few flawed records are shown as read.
+    if (is_foreign_database(survey)) {
+        fail(check, EX_DATAERR, "PLUME.DAT: " + std::string(kForeignDatabase));
+    }
+    if (survey.defects > 0) {
+        say(check, "PLUME.DAT: " + std::to_string(survey.defects) +
+                       (survey.defects == 1 ? " record holds" : " records hold") +
+                       " no thought that plumedat writes, the first " + survey.first_defect);
+        check.flawed_database = true;
+    }
+    if (survey.trailing_bytes > 0) {
+        say(check,
+            "PLUME.DAT: " + std::to_string(survey.trailing_bytes) + " trailing bytes after the last complete record");
+        check.flawed_database = true;
+    }
     return true;
 }
 
@@ -186,7 +205,7 @@ std::size_t largest_ansi_display(BbsType type, ColorScheme scheme, const Thought
 }  // namespace
 
 int check_generator(GeneratorPlatform& platform) {
-    Check check{.p = platform, .report = {}, .exit_code = EX_OK, .cannot_tell = false};
+    Check check{.p = platform, .report = {}, .exit_code = EX_OK, .cannot_tell = false, .flawed_database = false};
     GeneratorConfig config;
     ThoughtRecord longest;
     if (check_configuration(check, config) && check_database(check, longest)) {
@@ -209,7 +228,7 @@ int check_generator(GeneratorPlatform& platform) {
     }
     // Nothing stands in a run's way that a look can see, but a device's
     // room: monitoring's warning (as Nagios plugins and their kin end).
-    return check.exit_code == EX_OK && check.cannot_tell ? kCheckCannotTell : check.exit_code;
+    return check.exit_code == EX_OK && (check.cannot_tell || check.flawed_database) ? kCheckWarning : check.exit_code;
 }
 
 }  // namespace plume

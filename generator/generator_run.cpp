@@ -200,6 +200,22 @@ StepResult read_configuration(Run& run) {
 }
 
 // Step 3: PLUME.DAT and the pick.
+// A picked record that is no thought: where most have no length a thought
+// has, the file is another program's (an index of strfile's copied as
+// PLUME.DAT), whose bytes would go into both displays; a stray one in a
+// database of plumedat's is shown as it always was.
+StepResult check_foreign_database(Run& run, ThoughtDatabase& database) {
+    int error = 0;
+    DatabaseSurvey survey;
+    if (!survey_thoughts(database, survey, error)) {
+        return fail(run, EX_IOERR, kThoughtDatabaseName, "cannot read", error);
+    }
+    if (is_foreign_database(survey)) {
+        return fail(run, EX_DATAERR, kThoughtDatabaseName, kForeignDatabase, 0);
+    }
+    return std::nullopt;
+}
+
 StepResult read_thought(Run& run) {
     int error = 0;
     if (!file_exists(run.p.files, kThoughtDatabaseName, error)) {
@@ -230,6 +246,8 @@ StepResult read_thought(Run& run) {
     switch (pick_thought(database, count, run.random, run.thought, error)) {
         case PickResult::Picked:
             return std::nullopt;
+        case PickResult::PickedNoThought:
+            return check_foreign_database(run, database);
         case PickResult::NoCompleteRecord:
             return fail(run, EX_DATAERR, kThoughtDatabaseName, "holds no complete 71-byte record", 0);
         case PickResult::CameUpShort:

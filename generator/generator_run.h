@@ -49,8 +49,9 @@ int run_generator(GeneratorPlatform& platform);
 // EX_CONFIG (no display named), EX_CANTCREAT (a display that cannot be
 // written), EX_IOERR (a read that failed part way).
 // The status of a --check that found nothing in a run's way but a display
-// whose room it cannot tell (a device other than /dev/null).
-inline constexpr int kCheckCannotTell = 1;
+// whose room it cannot tell (a device other than /dev/null), or records of
+// PLUME.DAT that plumedat check flags, which a run would show as read.
+inline constexpr int kCheckWarning = 1;
 
 int check_generator(GeneratorPlatform& platform);
 

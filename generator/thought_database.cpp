@@ -1,7 +1,10 @@
 #include "generator/thought_database.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/cp437.h"
 
 namespace plume {
 
@@ -37,14 +40,42 @@ PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGe
     }
     thought.length = static_cast<std::uint8_t>(std::min<std::size_t>(record[0], ThoughtRecord::capacity));
     std::memcpy(thought.characters, record + 1, ThoughtRecord::capacity);
-    return PickResult::Picked;
+    const std::string_view stored(reinterpret_cast<const char*>(record), sizeof record);
+    return record_defect(stored).empty() ? PickResult::Picked : PickResult::PickedNoThought;
 }
 
-bool longest_thought(ThoughtDatabase& database, std::uint64_t count, ThoughtRecord& longest, int& error) {
+std::string record_defect(std::string_view record) {
+    const auto length = static_cast<std::uint8_t>(record[0]);
+    if (length > ThoughtRecord::capacity) {
+        return "length byte " + std::to_string(length) + " is over 70";
+    }
+    if (length == 0) {
+        return "empty thought";
+    }
+    for (std::size_t column = 1; column <= length; ++column) {
+        if (is_control_byte(static_cast<std::uint8_t>(record[column]))) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(record[column])));
+            return std::string("control byte ") + byte + " at column " + std::to_string(column);
+        }
+    }
+    return {};
+}
+
+bool is_readable_record(std::uint8_t stored_length) {
+    return stored_length >= 1 && stored_length <= ThoughtRecord::capacity;
+}
+
+bool survey_thoughts(ThoughtDatabase& database, DatabaseSurvey& survey, int& error) {
     constexpr std::size_t kRecordsPerRead = 1024;
-    const std::uint64_t records = std::min<std::uint64_t>(count, kMaxThoughts);
+    survey = DatabaseSurvey{};
+    std::uint64_t bytes = 0;
+    if (!database.file->size(bytes, error)) {
+        return false;
+    }
+    survey.trailing_bytes = bytes % kThoughtRecordSize;
+    const std::uint64_t records = std::min<std::uint64_t>(bytes / kThoughtRecordSize, kMaxThoughts);
     std::string block(kRecordsPerRead * kThoughtRecordSize, '\0');
-    longest = ThoughtRecord{};
     bool found = false;
     for (std::uint64_t first = 0; first < records; first += kRecordsPerRead) {
         const std::uint64_t wanted = std::min<std::uint64_t>(kRecordsPerRead, records - first);
@@ -54,16 +85,28 @@ bool longest_thought(ThoughtDatabase& database, std::uint64_t count, ThoughtReco
             return false;
         }
         for (std::size_t at = 0; at + kThoughtRecordSize <= got; at += kThoughtRecordSize) {
+            const std::string_view record = std::string_view(block).substr(at, kThoughtRecordSize);
+            ++survey.records;
+            survey.unreadable += is_readable_record(static_cast<std::uint8_t>(record[0])) ? 0 : 1;
+            if (const std::string defect = record_defect(record); !defect.empty()) {
+                if (survey.defects++ == 0) {
+                    survey.first_defect = "record " + std::to_string(survey.records) + ": " + defect;
+                }
+            }
             const auto length = static_cast<std::uint8_t>(
-                std::min<std::size_t>(static_cast<std::uint8_t>(block[at]), kMaxThoughtLength));
-            if (!found || length > longest.length) {
-                longest.length = length;
-                std::memcpy(longest.characters, block.data() + at + 1, ThoughtRecord::capacity);
+                std::min<std::size_t>(static_cast<std::uint8_t>(record[0]), kMaxThoughtLength));
+            if (!found || length > survey.longest.length) {
+                survey.longest.length = length;
+                std::memcpy(survey.longest.characters, record.data() + 1, ThoughtRecord::capacity);
                 found = true;
             }
         }
     }
     return true;
+}
+
+bool is_foreign_database(const DatabaseSurvey& survey) {
+    return survey.unreadable * 2 > survey.records;
 }
 
 }  // namespace plume

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "generator/random_generator.h"
 #include "platform/file_system.h"
@@ -27,8 +28,10 @@ struct ThoughtDatabase {
 };
 
 // CameUpShort: the file held fewer bytes than its size said when the
-// record was read (it shrank under the run).
-enum class PickResult { Picked, NoCompleteRecord, ReadFailed, CameUpShort };
+// record was read (it shrank under the run). PickedNoThought: a record
+// that plumedat would not write (record_defect), read as the generator
+// always has.
+enum class PickResult { Picked, PickedNoThought, NoCompleteRecord, ReadFailed, CameUpShort };
 
 bool open_thought_database(FileSystem& files, ThoughtDatabase& database, int& error);
 // The number of complete records; bytes after the last one are never read.
@@ -38,8 +41,32 @@ bool count_thoughts(ThoughtDatabase& database, std::uint64_t& count, int& error)
 // byte above 70 to 70 so that filler is never shown.
 PickResult pick_thought(ThoughtDatabase& database, std::uint64_t count, RandomGenerator& random, ThoughtRecord& thought,
                         int& error);
-// The longest of the records a pick can read (the first of them), as a
-// pick reads it: the one whose displays are the largest a run can write.
-bool longest_thought(ThoughtDatabase& database, std::uint64_t count, ThoughtRecord& longest, int& error);
+// What makes a stored record (its 71 bytes) no thought that plumedat
+// writes: a length byte over 70, an empty thought, a control byte in it
+// (which would reach both displays and break them). Empty where it is sound.
+std::string record_defect(std::string_view record);
+
+// Whether a record's length byte is one a thought has: 1 to 70 (a control
+// byte in the thought is shown as the PC shows it).
+bool is_readable_record(std::uint8_t stored_length);
+
+// What a run and --check say of another program's file given the name.
+inline constexpr std::string_view kForeignDatabase =
+    "not a database of plumedat's: most of its records hold no thought (make one with plumedat build)";
+
+// The records a pick can read (the first 32,768), each as a pick reads it.
+struct DatabaseSurvey {
+    ThoughtRecord longest;  // the first longest: the one whose displays are the largest a run writes
+    std::uint64_t records = 0;
+    std::uint64_t trailing_bytes = 0;  // after the last complete record
+    std::uint64_t defects = 0;         // records that are no thought plumedat writes
+    std::uint64_t unreadable = 0;      // of those, records of no length or a length over 70
+    std::string first_defect;          // "record N: ..."
+};
+bool survey_thoughts(ThoughtDatabase& database, DatabaseSurvey& survey, int& error);
+
+// Another program's file given the name (an index of strfile's, say): most
+// of what a pick can read has no length a thought has.
+bool is_foreign_database(const DatabaseSurvey& survey);
 
 }  // namespace plume

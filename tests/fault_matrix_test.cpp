@@ -96,6 +96,7 @@ struct Fault {
     // plume --check beforehand: its exit status, and a part of its report.
     int check_exit = 0;
     const char* check_says = "";
+    bool check_warns = false;  // --check's 1: what the run writes without a word, but plumedat check flags
     bool notice_only = false;  // standard error holds a notice, of a run that did all it was asked
 };
 
@@ -329,8 +330,9 @@ std::vector<Fault> faults() {
             .column = 5,
             .shown = " Adding PCboard Features!",
             .replaced = both,
-            .check_exit = 0,
-            .check_says = ", 1 thought\n",
+            .check_exit = 1,
+            .check_says = ", 1 thought\nPLUME.DAT: 7 trailing bytes after the last complete record\n",
+            .check_warns = true,
         },
         {
             .name = "ANSI name empty",
@@ -600,7 +602,8 @@ void expect_special_files_kept(const std::string& dir, const std::string& name) 
 
 // plume --check under the run's own conditions: it draws nothing and
 // changes nothing, and its exit status is 0 exactly where the run will
-// write both displays without a word on standard error.
+// write both displays without a word on standard error (or 1, its
+// warning, where the database holds what plumedat check flags).
 void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
                            const std::map<std::string, std::string>& before) {
     launch.arguments = {"--check"};
@@ -609,7 +612,7 @@ void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
     EXPECT_EQ(check.exit_code, fault.check_exit) << fault.name << ":\n" << check.standard_output;
     EXPECT_NE(check.standard_output.find(fault.check_says), std::string::npos) << fault.name << ":\n"
                                                                                << check.standard_output;
-    EXPECT_EQ(check.exit_code == 0, fault.exit_code == 0 &&
+    EXPECT_EQ(check.exit_code == 0 || fault.check_warns, fault.exit_code == 0 &&
                                         (fault.notice_only || fault.exact_error.value_or("").empty()) &&
                                         std::string_view(fault.error).empty() && !fault.error_on_console)
         << fault.name;

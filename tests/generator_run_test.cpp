@@ -392,6 +392,43 @@ TEST(GeneratorRun, TheClockSeedsThePick) {
     EXPECT_NE(picked[0], picked[1]);  // else the case could not tell seeds apart
 }
 
+// Another program's file as PLUME.DAT (an index of strfile's: mostly
+// records of no length, some of binary bytes): a run that picks one of its
+// records that is no thought ends 65 with a line and writes no display;
+// one that picks a sound thought writes it. No control byte of the file
+// ever reaches a display. A database of plumedat's with a stray flawed
+// record still shows it, as it always did.
+TEST(GeneratorRun, AnotherProgramsFileIsNoDatabase) {
+    const std::string foreign = std::string(3 * kThoughtRecordSize, '\0') + test::make_record("a\x1a\x0c\x1b") +
+                                test::make_record("sound");
+    int failed = 0;
+    int written = 0;
+    for (int hundredths = 0; hundredths < 100; ++hundredths) {
+        Harness h;
+        h.clock.set(LocalTime{12, 0, 0, hundredths});
+        h.install({"a.ans", "a.asc", "", ""});
+        h.files.find("PLUME.DAT")->bytes = foreign;
+        const int status = h.run();
+        if (status == EX_DATAERR) {
+            ++failed;
+            EXPECT_EQ(h.standard_error.bytes(),
+                      "plume: PLUME.DAT: not a database of plumedat's: most of its records hold no thought (make one "
+                      "with plumedat build)\n");
+            EXPECT_EQ(h.files.find("a.asc"), nullptr);
+        } else {
+            ++written;
+            EXPECT_EQ(status, EX_OK);
+            EXPECT_NE(h.files.find("a.asc")->bytes.find("    sound\r\n"), std::string::npos);
+        }
+    }
+    EXPECT_GT(failed, 0);  // the seeds reached both kinds of record
+    EXPECT_GT(written, 0);
+    Harness h;
+    h.install({"a.ans", "a.asc", "", ""}, {"A \x01 smile"});
+    EXPECT_EQ(h.run(), EX_OK);
+    EXPECT_NE(h.files.find("a.asc")->bytes.find("A \x01 smile"), std::string::npos);
+}
+
 // Row 7 after the ANSI display, for every type: the line with its blanks,
 // in white, and nothing after it.
 TEST(GeneratorRun, PackageLineOfEveryType) {
@@ -583,12 +620,40 @@ TEST(GeneratorRun, CheckTellsWhatARunWouldDo) {
         {"PLUME.DAT of more records than a database holds",
          [](Harness& h) {
              h.install({"a", "b", "", ""});
-             h.files.find("PLUME.DAT")->bytes = std::string(65537 * kThoughtRecordSize, 'x');
+             std::string bytes;
+             for (int i = 0; i < 65537; ++i) {
+                 bytes += test::make_record("x");
+             }
+             h.files.find("PLUME.DAT")->bytes = bytes;
          },
          EX_OK,
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 32768 thoughts (of 65537 records: plume reads the "
          "first 32768)\nBBS type: None\ncolour scheme: None\nANSI display: /bbs/a, created\nASCII display: /bbs/b, "
          "created\n"},
+        // Another program's file (an index of strfile's): most records have
+        // no length a thought has.
+        {"PLUME.DAT another program's",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""});
+             h.files.find("PLUME.DAT")->bytes = std::string(3 * kThoughtRecordSize, '\0') + test::make_record("ok");
+         },
+         EX_DATAERR,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 4 thoughts\nPLUME.DAT: not a database of plumedat's: "
+         "most of its records hold no thought (make one with plumedat build)\nPLUME.DAT: 3 records hold no thought "
+         "that plumedat writes, the first record 1: empty thought\nBBS type: None\ncolour scheme: None\nANSI display: "
+         "/bbs/a, created\nASCII display: /bbs/b, created\n"},
+        // What plumedat check flags, which a run shows as read: a warning.
+        {"PLUME.DAT with a flawed record and trailing bytes",
+         [](Harness& h) {
+             h.install({"a", "b", "", ""});
+             h.files.find("PLUME.DAT")->bytes =
+                 test::make_record("fine") + test::make_record("a\x1b[2J") + test::make_record("fine") + "xyz";
+         },
+         kCheckWarning,
+         "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: /bbs/PLUME.DAT, 3 thoughts\nPLUME.DAT: 1 record holds no thought "
+         "that plumedat writes, the first record 2: control byte 0x1B at column 2\nPLUME.DAT: 3 trailing bytes after "
+         "the last complete record\nBBS type: None\ncolour scheme: None\nANSI display: /bbs/a, created\nASCII "
+         "display: /bbs/b, created\n"},
         {"PLUME.DAT without a record", installed({"a", "b", "", ""}, {}), EX_DATAERR,
          "PLUME.CFG: /bbs/PLUME.CFG\nPLUME.DAT: holds no complete 71-byte record\n"},
         {"no ANSI name, ASCII a device",

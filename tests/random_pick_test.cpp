@@ -156,7 +156,9 @@ TEST(PickThought, LengthAbove70IsCutAndFillerIgnored) {
         seed_random(random, seed);
         ThoughtRecord thought;
         int error = 0;
-        ASSERT_EQ(pick_thought(db.database, db.count, random, thought, error), PickResult::Picked);
+        const PickResult picked = pick_thought(db.database, db.count, random, thought, error);
+        // A length over 70 is no thought's: read all the same, and told.
+        EXPECT_EQ(picked, thought.size() == 70 ? PickResult::PickedNoThought : PickResult::Picked);
         seen.insert(thought.to_string());
     }
     EXPECT_EQ(seen, (std::set<std::string>{std::string(70, 'F'), "ab"}));

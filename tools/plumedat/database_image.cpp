@@ -1,8 +1,6 @@
 #include "tools/plumedat/database_image.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <optional>
 
 #include "generator/color_layouts.h"
 #include "generator/thought_database.h"
@@ -12,16 +10,6 @@ namespace plume {
 namespace {
 
 constexpr std::size_t kRecordsPerRead = 1024;  // and per write
-
-// The 1-based column of the first byte below 32 or of byte 127.
-std::optional<std::size_t> first_control_byte(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (is_control_byte(static_cast<std::uint8_t>(text[i]))) {
-            return i + 1;
-        }
-    }
-    return std::nullopt;
-}
 
 // Hands every complete record to `take` with its number from 1.
 bool for_each_record(InputFile& file, std::uint64_t records,
@@ -43,23 +31,6 @@ bool for_each_record(InputFile& file, std::uint64_t records,
 std::string_view thought_of(std::string_view record) {
     const std::size_t length = std::min<std::size_t>(static_cast<std::uint8_t>(record[0]), ThoughtRecord::capacity);
     return record.substr(1, length);
-}
-
-std::string record_defect(std::string_view record) {
-    const auto length = static_cast<std::uint8_t>(record[0]);
-    if (length > ThoughtRecord::capacity) {
-        return "length byte " + std::to_string(length) + " is over 70";
-    }
-    if (length == 0) {
-        return "empty thought";
-    }
-    if (const std::optional<std::size_t> column = first_control_byte(thought_of(record))) {
-        // It would reach both display files and break their layout.
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(record[*column])));
-        return std::string("control byte ") + byte + " at column " + std::to_string(*column);
-    }
-    return {};
 }
 
 }  // namespace
