@@ -83,6 +83,34 @@ TEST(ThoughtSource, FortuneEntriesJoinedAndTooLongOnesSkipped) {
     EXPECT_TRUE(parsed.problems.empty());
     EXPECT_EQ(parsed.thoughts, (std::vector<std::string>{"A short one.", "Two lines joined", "Quoted, -- Somebody"}));
     EXPECT_EQ(parsed.skipped, 2);
+    EXPECT_EQ(skip_reasons_text(parsed.skipped_for), "1 too long, 1 not in code page 437");
+}
+
+// Each reason an entry is skipped is counted apart, in UTF-8 and in code
+// page 437: a DOS board's fortune file keeps its bytes over 127 (0x82, é
+// there), and only its own faults skip an entry.
+TEST(ThoughtSource, EveryReasonToSkipAnEntryIsCountedApart) {
+    struct Case {
+        SourceFormat format;
+        std::vector<std::string> thoughts;
+        const char* reasons;
+    };
+    const std::string source =
+        "Caf\x82 au lait\n%\nA \x1b[2J clear\n%\n" + std::string(71, 'x') + "\n%\nEuro \xE2\x82\xAC\n%\nplain\n";
+    const Case cases[] = {
+        {SourceFormat::Fortune,
+         {"plain"},
+         "1 too long, 1 with a control byte, 1 not valid UTF-8, 1 not in code page 437"},
+        {SourceFormat::FortuneCp437,
+         {"Caf\x82 au lait", "Euro \xE2\x82\xAC", "plain"},
+         "1 too long, 1 with a control byte"},
+    };
+    for (const Case& c : cases) {
+        const ParsedSource parsed = parse_thought_source(source, c.format);
+        EXPECT_EQ(parsed.thoughts, c.thoughts) << c.reasons;
+        EXPECT_EQ(skip_reasons_text(parsed.skipped_for), c.reasons);
+        EXPECT_EQ(parsed.skipped, c.format == SourceFormat::Fortune ? 4 : 2);
+    }
 }
 
 // The edges of a source, each the smallest that shows it: what is kept,
@@ -558,7 +586,8 @@ TEST(PlumedatProgram, BuildsFromDebiansFortuneFile) {
               0);
     const std::string out = read_file_bytes(dir.file("out"));
     EXPECT_EQ(out.rfind("plumedat: wrote ", 0), 0u) << out;
-    EXPECT_NE(out.find(" skipped: too long or not in code page 437)"), std::string::npos) << out;
+    EXPECT_NE(out.find(" skipped: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" too long"), std::string::npos) << out;
     EXPECT_EQ(shell(plumedat + " check " + dir.file("PLUME.DAT") + " >/dev/null"), 0);
     EXPECT_GT(read_file_bytes(dir.file("PLUME.DAT")).size(), 71u * 10);
 }
@@ -591,14 +620,30 @@ TEST(PlumedatProgram, LimitOption) {
     const std::string in_dir = "cd " + dir.path() + " && " + std::string(PLUMEDAT_BINARY);
     EXPECT_EQ(shell(in_dir + " build --fortune --limit 2 f PLUME.DAT >out"), 0);
     EXPECT_EQ(read_file_bytes(dir.file("out")),
-              "plumedat: wrote 2 thoughts to PLUME.DAT (0 entries skipped: too long or not in code page 437) "
-              "(1 thought left out by --limit)\n");
+              "plumedat: wrote 2 thoughts to PLUME.DAT (0 entries skipped) (1 thought left out by --limit)\n");
     for (const char* bad : {"0", "32769", "x", "-1", ""}) {
         EXPECT_EQ(shell(in_dir + " build --limit '" + bad + "' f OTHER.DAT >/dev/null 2>&1"), 64) << bad;
     }
     EXPECT_EQ(test::list_dir(dir.path()), (std::vector<std::string>{"PLUME.DAT", "f", "out"}));
     EXPECT_EQ(shell(in_dir + " build --fortune --limit 32768 f MOST.DAT >/dev/null"), 0);  // the most there is
     EXPECT_EQ(read_file_bytes(dir.file("MOST.DAT")).size(), 3u * 71);
+}
+
+// A DOS board's fortune file: --fortune with --cp437, in either order,
+// keeps the bytes over 127 and says why each skipped entry was skipped.
+TEST(PlumedatProgram, AFortuneFileInCodePage437) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("f"), "Caf\x82 au lait\n%\n" + std::string(80, 'x') + "\n%\nplain\n");
+    const std::string in_dir = "cd " + dir.path() + " && " + std::string(PLUMEDAT_BINARY);
+    for (const char* options : {"--fortune --cp437", "--cp437 --fortune"}) {
+        EXPECT_EQ(shell(in_dir + " build " + options + " f PLUME.DAT >out"), 0) << options;
+        EXPECT_EQ(read_file_bytes(dir.file("out")),
+                  "plumedat: wrote 2 thoughts to PLUME.DAT (1 entry skipped: 1 too long)\n")
+            << options;
+        EXPECT_EQ(read_file_bytes(dir.file("PLUME.DAT")),
+                  test::make_record("Caf\x82 au lait") + test::make_record("plain"));
+    }
+    EXPECT_EQ(shell(in_dir + " build --fortune --fortune f OTHER.DAT >/dev/null 2>&1"), 64);
 }
 
 TEST(PlumedatProgram, UsageHelpAndVersion) {

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const auto format = static_cast<plume::SourceFormat>(data[0] % 3);
+    const auto format = static_cast<plume::SourceFormat>(data[0] % 4);
     const std::optional<std::size_t> limit =
         (data[0] & 0x80) != 0 ? std::optional<std::size_t>(1 + ((data[0] >> 2) & 0x1F)) : std::nullopt;
     const std::size_t piece = 1 + data[1];

@@ -32,7 +32,7 @@ namespace {
 constexpr ToolText kTool{
     .name = "plumedat",
     .usage =
-        "usage: plumedat build [--cp437 | --fortune] [--limit N] SOURCE DAT\n"
+        "usage: plumedat build [--cp437] [--fortune] [--limit N] SOURCE DAT\n"
         "       plumedat list DAT\n"
         "       plumedat check DAT\n",
     .help =
@@ -43,7 +43,8 @@ constexpr ToolText kTool{
         "                     written unless every line is sound.\n"
         "    --cp437          SOURCE is code page 437 text, taken byte for byte\n"
         "    --fortune        SOURCE is a fortune(6) file; entries that do not fit\n"
-        "                     a thought are skipped and counted\n"
+        "                     a thought are skipped and counted by reason; with\n"
+        "                     --cp437, a fortune file in code page 437\n"
         "    --limit N        keeps the first N thoughts (1 to 32768) and counts\n"
         "                     the rest; without it a longer SOURCE is refused\n"
         "  list DAT           the thoughts, numbered from 1\n"
@@ -153,9 +154,10 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
     }
     std::string summary =
         "wrote " + counted(parsed.thoughts.size(), "thought", "thoughts") + " to " + printable(target);
-    if (options.format == SourceFormat::Fortune) {
-        summary += " (" + counted(static_cast<std::size_t>(parsed.skipped), "entry", "entries") +
-                   " skipped: too long or not in code page 437)";
+    if (is_fortune(options.format)) {
+        const std::string reasons = skip_reasons_text(parsed.skipped_for);
+        summary += " (" + counted(static_cast<std::size_t>(parsed.skipped), "entry", "entries") + " skipped" +
+                   (reasons.empty() ? "" : ": " + reasons) + ")";
     }
     if (parsed.left_out > 0) {
         summary +=
@@ -281,14 +283,16 @@ int dispatch(Streams& io, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     std::vector<std::string> operands;
     BuildOptions options;
-    int format_options = 0;
+    bool cp437 = false;
+    bool fortune = false;
+    bool repeated = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (command == "build" && args[i] == "--cp437") {
-            options.format = SourceFormat::Cp437;
-            ++format_options;
+            repeated = repeated || cp437;
+            cp437 = true;
         } else if (command == "build" && args[i] == "--fortune") {
-            options.format = SourceFormat::Fortune;
-            ++format_options;
+            repeated = repeated || fortune;
+            fortune = true;
         } else if (command == "build" && args[i] == "--limit" && i + 1 < args.size() && !options.limit) {
             options.limit = parse_limit(args[++i]);
             if (!options.limit) {
@@ -303,7 +307,9 @@ int dispatch(Streams& io, const std::vector<std::string>& args) {
     // The names are taken exactly as written: a tool that makes files
     // must never reach a file of another name.
     PosixFileSystem files(NameMatching::Exact);
-    if (command == "build" && operands.size() == 2 && format_options <= 1) {
+    options.format = fortune ? (cp437 ? SourceFormat::FortuneCp437 : SourceFormat::Fortune)
+                             : (cp437 ? SourceFormat::Cp437 : SourceFormat::Utf8);
+    if (command == "build" && operands.size() == 2 && !repeated) {
         return build_database(io, files, options, operands[0], operands[1]);
     }
     if (command == "list" && operands.size() == 1) {

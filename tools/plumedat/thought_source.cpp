@@ -61,9 +61,13 @@ struct ProblemSink {
     std::vector<SourceProblem>* told = nullptr;
     int* more = nullptr;
     bool any = false;
+    SkipReason first = SkipReason::TooLong;  // what the first problem was, where `any`
 
     template <typename Message>
-    void add(int line, int column, Message message) {
+    void add(int line, int column, SkipReason reason, Message message) {
+        if (!any) {
+            first = reason;
+        }
         any = true;
         if (told == nullptr) {
             return;
@@ -112,7 +116,7 @@ std::string translate_line(SourceLine line, bool utf8, ProblemSink& problems, in
         if (!utf8) {
             const auto byte = static_cast<std::uint8_t>(line.text[position++]);
             if (is_control_byte(byte)) {
-                problems.add(line.number, column,
+                problems.add(line.number, column, SkipReason::ControlByte,
                              [&] { return "control character " + describe(byte) + " in a thought"; });
             }
             out.push_back(static_cast<char>(byte));
@@ -120,15 +124,16 @@ std::string translate_line(SourceLine line, bool utf8, ProblemSink& problems, in
         }
         char32_t code_point = 0;
         if (!decode_utf8(line.text, position, code_point)) {
-            problems.add(line.number, column,
+            problems.add(line.number, column, SkipReason::NotUtf8,
                          [] { return std::string("not valid UTF-8 (use --cp437 for code page 437 text)"); });
             continue;
         }
         std::uint8_t byte = 0;
         if (!cp437_from_unicode(code_point, byte)) {
-            problems.add(line.number, column, [&] { return quoted(code_point) + " is not in code page 437"; });
+            problems.add(line.number, column, SkipReason::NotInCp437,
+                         [&] { return quoted(code_point) + " is not in code page 437"; });
         } else if (is_control_byte(byte)) {
-            problems.add(line.number, column,
+            problems.add(line.number, column, SkipReason::ControlByte,
                          [&] { return "control character " + describe(code_point) + " in a thought"; });
         } else {
             out.push_back(static_cast<char>(byte));
@@ -149,6 +154,26 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxLineBytes = (kMaxThoughtLength + 1) * 4;
 
 }  // namespace
+
+bool is_fortune(SourceFormat format) {
+    return format == SourceFormat::Fortune || format == SourceFormat::FortuneCp437;
+}
+
+bool is_utf8(SourceFormat format) {
+    return format == SourceFormat::Utf8 || format == SourceFormat::Fortune;
+}
+
+std::string skip_reasons_text(const std::array<int, kSkipReasons>& skipped) {
+    constexpr std::array<std::string_view, kSkipReasons> kReasons = {"too long", "with a control byte",
+                                                                     "not valid UTF-8", "not in code page 437"};
+    std::string text;
+    for (std::size_t reason = 0; reason < kSkipReasons; ++reason) {
+        if (skipped[reason] > 0) {
+            text += (text.empty() ? "" : ", ") + std::to_string(skipped[reason]) + " " + std::string(kReasons[reason]);
+        }
+    }
+    return text;
+}
 
 ThoughtSourceParser::ThoughtSourceParser(SourceFormat format, std::optional<std::size_t> limit)
     : format_(format), limit_(limit) {}
@@ -193,11 +218,10 @@ void ThoughtSourceParser::take_line(std::string_view text) {
     if (!cut && !text.empty() && text.back() == '\r') {
         text.remove_suffix(1);
     }
-    if (line_number_ == 1 && format_ != SourceFormat::Cp437 &&
-        text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    if (line_number_ == 1 && is_utf8(format_) && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    if (format_ == SourceFormat::Fortune) {
+    if (is_fortune(format_)) {
         if (text == "%") {
             end_entry();
             entry_line_ = line_number_ + 1;
@@ -214,15 +238,14 @@ void ThoughtSourceParser::take_line(std::string_view text) {
     }
     ProblemSink problems{.told = &parsed_.problems, .more = &parsed_.more_problems};
     int columns = 0;
-    std::string thought =
-        translate_line(SourceLine{line_number_, text}, format_ == SourceFormat::Utf8, problems, columns);
+    std::string thought = translate_line(SourceLine{line_number_, text}, is_utf8(format_), problems, columns);
     if (cut) {
-        problems.add(line_number_, 0, [&] {
+        problems.add(line_number_, 0, SkipReason::TooLong, [&] {
             return "a line of " + std::to_string(line_bytes_) + " bytes, over " + std::to_string(kMaxThoughtLength) +
                    " characters (only its first " + std::to_string(kMaxLineBytes) + " bytes were read)";
         });
     } else if (static_cast<std::size_t>(columns) > kMaxThoughtLength) {
-        problems.add(line_number_, 0, [&] {
+        problems.add(line_number_, 0, SkipReason::TooLong, [&] {
             return std::to_string(columns) + " characters, at most " + std::to_string(kMaxThoughtLength);
         });
     }
@@ -244,20 +267,27 @@ void ThoughtSourceParser::add_to_entry(std::string_view text) {
     }
 }
 
+void ThoughtSourceParser::skip_entry(SkipReason reason) {
+    ++parsed_.skipped;
+    ++parsed_.skipped_for[static_cast<std::size_t>(reason)];
+}
+
 void ThoughtSourceParser::end_entry() {
     if (entry_too_long_) {
-        ++parsed_.skipped;
+        skip_entry(SkipReason::TooLong);
     } else if (!entry_.empty()) {
         for (char& ch : entry_) {
             ch = ch == '\t' ? ' ' : ch;
         }
         ProblemSink problems;
         int columns = 0;
-        std::string thought = translate_line(SourceLine{entry_line_, entry_}, true, problems, columns);
-        if (!problems.any && static_cast<std::size_t>(columns) <= kMaxThoughtLength) {
-            keep_thought(std::move(thought));
+        std::string thought = translate_line(SourceLine{entry_line_, entry_}, is_utf8(format_), problems, columns);
+        if (problems.any) {
+            skip_entry(problems.first);
+        } else if (static_cast<std::size_t>(columns) > kMaxThoughtLength) {
+            skip_entry(SkipReason::TooLong);
         } else {
-            ++parsed_.skipped;
+            keep_thought(std::move(thought));
         }
     }
     entry_.clear();
@@ -287,7 +317,7 @@ ParsedSource ThoughtSourceParser::finish() {
         take_line(line_);
         line_.clear();
     }
-    if (format_ == SourceFormat::Fortune) {
+    if (is_fortune(format_)) {
         end_entry();
     }
     if (limit_ && sound_ > *limit_) {

@@ -3,6 +3,8 @@
 // first problems, whatever the source's size.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +15,21 @@
 namespace plume {
 
 enum class SourceFormat {
-    Utf8,     // one thought per line, UTF-8
-    Cp437,    // one thought per line, code page 437 bytes as they are
-    Fortune,  // fortune(6) entries between lines holding only "%"
+    Utf8,          // one thought per line, UTF-8
+    Cp437,         // one thought per line, code page 437 bytes as they are
+    Fortune,       // fortune(6) entries between lines holding only "%", UTF-8
+    FortuneCp437,  // the same in code page 437, as a DOS board's fortune file
 };
+
+bool is_fortune(SourceFormat format);
+bool is_utf8(SourceFormat format);
+
+// Why a fortune entry was skipped, each counted apart.
+enum class SkipReason : std::uint8_t { TooLong, ControlByte, NotUtf8, NotInCp437 };
+inline constexpr std::size_t kSkipReasons = 4;
+
+// "3 too long, 1 with a control byte": the reasons that skipped any entry.
+std::string skip_reasons_text(const std::array<int, kSkipReasons>& skipped);
 
 struct SourceProblem {
     int line;
@@ -30,9 +43,10 @@ inline constexpr std::size_t kMaxProblemsTold = 1000;
 struct ParsedSource {
     std::vector<std::string> thoughts;  // code page 437
     std::vector<SourceProblem> problems;
-    int more_problems = 0;  // found after the first kMaxProblemsTold
-    int skipped = 0;        // fortune entries that do not fit a record
-    int left_out = 0;       // sound thoughts after the limit
+    int more_problems = 0;                        // found after the first kMaxProblemsTold
+    int skipped = 0;                              // fortune entries that do not fit a record
+    std::array<int, kSkipReasons> skipped_for{};  // of those, by SkipReason
+    int left_out = 0;                             // sound thoughts after the limit
 };
 
 // A leading UTF-8 byte-order mark is skipped; in code page 437 text (and a
@@ -54,6 +68,7 @@ private:
     void take_line(std::string_view text);
     void add_to_entry(std::string_view text);
     void end_entry();
+    void skip_entry(SkipReason reason);
     void keep_thought(std::string thought);
     void add_problems(std::vector<SourceProblem>& problems);
 
