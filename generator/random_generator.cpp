@@ -20,7 +20,7 @@ void seed_random(RandomGenerator& random, std::uint64_t seed) {
 }
 
 void seed_random_from_clock(RandomGenerator& random, Clock& clock) {
-    const LocalTime now = clock.local_time();
+    const ClockTime now = clock.utc_time();
     const auto part = [](int value) { return static_cast<std::uint64_t>(value); };
     const std::uint64_t hundredths =
         ((part(now.hours) * 60 + part(now.minutes)) * 60 + part(now.seconds)) * 100 + part(now.hundredths);

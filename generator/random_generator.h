@@ -12,9 +12,10 @@ struct RandomGenerator {
     std::uint64_t state = 0;
 };
 
-// The date, hours, minutes, seconds and hundredths all take part, each
-// moment its own seed: two runs seeded at the same moment draw the same
-// numbers, and runs at the same time of day on other days draw anew.
+// The date, hours, minutes, seconds and hundredths all take part, in UTC,
+// each moment its own seed: two runs seeded at the same moment draw the
+// same numbers, runs at the same time of day on other days draw anew, and
+// the hour that the local clocks go back repeats no seed.
 void seed_random_from_clock(RandomGenerator& random, Clock& clock);
 void seed_random(RandomGenerator& random, std::uint64_t seed);
 

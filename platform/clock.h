@@ -1,20 +1,21 @@
-// The local time of day to the hundredth of a second, and the local date.
+// The time of day in UTC to the hundredth of a second, and the UTC date:
+// a clock that the local time's changes (summer time) never set back.
 #pragma once
 
 namespace plume {
 
-struct LocalTime {
+struct ClockTime {
     int hours = 0;
     int minutes = 0;
     int seconds = 0;
     int hundredths = 0;
-    long days = 0;  // the local date, as days since 1970-01-01
+    long days = 0;  // the UTC date, as days since 1970-01-01
 };
 
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual LocalTime local_time() = 0;
+    virtual ClockTime utc_time() = 0;
 };
 
 }  // namespace plume

@@ -36,7 +36,7 @@ struct Harness {
     MemoryOutputStream standard_output{screen};
     MemoryOutputStream standard_error;
     MemorySpeaker speaker{&log};
-    MemoryClock clock{LocalTime{12, 0, 0, 0}};
+    MemoryClock clock{ClockTime{12, 0, 0, 0}};
     MemoryFileSystem files;
     GeneratorPlatform platform{console, standard_output, standard_error, speaker, clock, files};
 
@@ -374,9 +374,9 @@ TEST(GeneratorRun, TheClockSeedsThePick) {
     for (int i = 0; i < 50; ++i) {
         thoughts.push_back("Thought " + std::to_string(i));
     }
-    const LocalTime times[] = {LocalTime{12, 0, 0, 0}, LocalTime{23, 59, 59, 99}};
+    const ClockTime times[] = {ClockTime{12, 0, 0, 0}, ClockTime{23, 59, 59, 99}};
     std::vector<std::uint64_t> picked;
-    for (const LocalTime& time : times) {
+    for (const ClockTime& time : times) {
         MemoryClock clock(time);
         RandomGenerator random;
         seed_random_from_clock(random, clock);
@@ -405,7 +405,7 @@ TEST(GeneratorRun, AnotherProgramsFileIsNoDatabase) {
     int written = 0;
     for (int hundredths = 0; hundredths < 100; ++hundredths) {
         Harness h;
-        h.clock.set(LocalTime{12, 0, 0, hundredths});
+        h.clock.set(ClockTime{12, 0, 0, hundredths});
         h.install({"a.ans", "a.asc", "", ""});
         h.files.find("PLUME.DAT")->bytes = foreign;
         const int status = h.run();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,6 +13,7 @@
 #include "generator/thought_database.h"
 #include "platform/memory/memory_clock.h"
 #include "platform/memory/memory_file_system.h"
+#include "platform/posix/system_clock.h"
 #include "test_support.h"
 
 namespace plume {
@@ -19,17 +22,17 @@ namespace {
 // Each moment is its own seed: the same moment repeats its draws, a
 // hundredth later or the same time on another day draws anew.
 TEST(RandomGenerator, SeedFromClockUsesTheDateAndTheHundredths) {
-    const auto first_draw = [](const LocalTime& now) {
+    const auto first_draw = [](const ClockTime& now) {
         MemoryClock clock(now);
         RandomGenerator random;
         seed_random_from_clock(random, clock);
         return random_below(random, 1000000);
     };
-    const LocalTime moment{.hours = 13, .minutes = 45, .seconds = 7, .hundredths = 42, .days = 20819};
+    const ClockTime moment{.hours = 13, .minutes = 45, .seconds = 7, .hundredths = 42, .days = 20819};
     EXPECT_EQ(first_draw(moment), first_draw(moment));
-    LocalTime later = moment;
+    ClockTime later = moment;
     later.hundredths = 43;
-    LocalTime next_day = moment;
+    ClockTime next_day = moment;
     next_day.days = 20820;
     EXPECT_NE(first_draw(later), first_draw(moment));
     EXPECT_NE(first_draw(next_day), first_draw(moment));
@@ -49,7 +52,7 @@ TEST(RandomGenerator, ATimerAtAFixedInstantPicksAnewEachDayAndHour) {
         std::set<std::uint64_t> picked;
         for (int run = 0; run < runs; ++run) {
             const int hours = run * hours_apart;
-            MemoryClock clock(LocalTime{.hours = hours % 24,
+            MemoryClock clock(ClockTime{.hours = hours % 24,
                                         .minutes = 0,
                                         .seconds = 0,
                                         .hundredths = 0,
@@ -62,6 +65,56 @@ TEST(RandomGenerator, ATimerAtAFixedInstantPicksAnewEachDayAndHour) {
     };
     EXPECT_GE(distinct(365, 24), 355u);
     EXPECT_GE(distinct(365 * 24, 1), 7600u);
+}
+
+// Each part of the seed at its own scale: the date's day is worth more than
+// any time of the day before it, so that a day's noon and a hundredth past
+// it are never the next day's noon.
+TEST(RandomGenerator, TheDateAndTheTimeOfDayNeverMeetInOneSeed) {
+    const auto seed_at = [](const ClockTime& time) {
+        MemoryClock clock(time);
+        RandomGenerator random;
+        seed_random_from_clock(random, clock);
+        return random.state;
+    };
+    constexpr long kDay = 20819;
+    EXPECT_NE(seed_at({.hours = 12, .minutes = 0, .seconds = 0, .hundredths = 1, .days = kDay}),
+              seed_at({.hours = 12, .minutes = 0, .seconds = 0, .hundredths = 0, .days = kDay + 1}));
+    EXPECT_NE(seed_at({.hours = 23, .minutes = 59, .seconds = 59, .hundredths = 99, .days = kDay}),
+              seed_at({.hours = 0, .minutes = 0, .seconds = 0, .hundredths = 0, .days = kDay + 1}));
+    EXPECT_EQ(seed_at({.hours = 0, .minutes = 0, .seconds = 0, .hundredths = 0, .days = kDay + 1}) -
+                  seed_at({.hours = 23, .minutes = 59, .seconds = 59, .hundredths = 99, .days = kDay}),
+              1u);
+}
+
+// When the clocks go back an hour (Europe/Berlin, 31 October 2027), 02:30
+// summer time and 02:30 winter time are an hour apart on the system's
+// clock, and so are their seeds: an hourly timer shows no thought twice.
+TEST(RandomGenerator, TheClockGoingBackRepeatsNoSeed) {
+    const char* const saved = std::getenv("TZ");
+    const std::string kept = saved != nullptr ? saved : "";
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Berlin's rule, without tzdata
+    ::tzset();
+    constexpr time_t kSummer0230 = 1824942600;  // 2027-10-31 00:30 UTC
+    constexpr time_t kWinter0230 = kSummer0230 + 3600;
+    tm local{};
+    ::localtime_r(&kSummer0230, &local);
+    const int summer_hour = local.tm_hour;
+    ::localtime_r(&kWinter0230, &local);
+    const int winter_hour = local.tm_hour;
+    const ClockTime summer = clock_time_at(timespec{.tv_sec = kSummer0230, .tv_nsec = 0});
+    const ClockTime winter = clock_time_at(timespec{.tv_sec = kWinter0230, .tv_nsec = 0});
+    if (saved != nullptr) {
+        ::setenv("TZ", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    ASSERT_EQ(summer_hour, 2);  // the case is the hour that comes twice
+    ASSERT_EQ(winter_hour, 2);
+    EXPECT_EQ(summer.hours, 0);
+    EXPECT_EQ(winter.hours, 1);
+    EXPECT_EQ(summer.days, winter.days);
 }
 
 TEST(RandomGenerator, BelowIsUniform) {

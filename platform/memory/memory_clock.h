@@ -7,12 +7,12 @@ namespace plume {
 
 class MemoryClock final : public Clock {
 public:
-    explicit MemoryClock(const LocalTime& now = {}) : now_(now) {}
-    LocalTime local_time() override { return now_; }
-    void set(const LocalTime& now) { now_ = now; }
+    explicit MemoryClock(const ClockTime& now = {}) : now_(now) {}
+    ClockTime utc_time() override { return now_; }
+    void set(const ClockTime& now) { now_ = now; }
 
 private:
-    LocalTime now_;
+    ClockTime now_;
 };
 
 }  // namespace plume
