@@ -155,9 +155,7 @@ done
 keys -H 1b 4f 71  # keypad 1 in application mode
 keys KP1
 check "keypad 1: still running on item 1" row_has 25 "Esc=Exit Edit the configuration"
-tmux_ send-keys -t 0 -H 1b
-sleep 0.02
-keys -l '[B'
+keys_apart 1b 0.02 '[B'
 check "a Down split over 20 ms selects item 2" row_has 25 "Esc=Exit Show the version"
 keys -H 1b 4f 4d  # keypad Enter in application mode
 check "keypad Enter opens the about box" wait_for "Press any key to continue..." 5
