@@ -148,6 +148,16 @@ bool is_shared_folder(const struct stat& folder, uid_t self) {
     return sticky_for_all || (self == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0);
 }
 
+bool hold_target(const SystemCalls& calls, const OutputTarget& target, HeldTarget& held, int& error) {
+    held = HeldTarget{.folder = FileDescriptor(calls, calls.dup(target.folder.get())),
+                      .folder_status = target.folder_status,
+                      .name = target.name,
+                      .output_name = target.output_name,
+                      .existed = target.exists,
+                      .walked = target.status};
+    return held.folder.is_open() || (error = errno, false);
+}
+
 bool is_same_file(const struct stat& opened, const struct stat& walked) {
     return opened.st_dev == walked.st_dev && opened.st_ino == walked.st_ino;
 }

@@ -40,6 +40,18 @@ struct OutputTarget {
     bool mount_root = false;  // a file mounted over the name (a bind mount): no rename takes it
 };
 
+// What an output keeps of its target for its life: the folder (by a
+// descriptor of its own), the name in it, and what the walk saw there.
+struct HeldTarget {
+    FileDescriptor folder;
+    struct stat folder_status = {};
+    std::string name;
+    std::string output_name;
+    bool existed = false;
+    struct stat walked = {};
+};
+bool hold_target(const SystemCalls& calls, const OutputTarget& target, HeldTarget& held, int& error);
+
 // Whether others than its owner may put a name in the folder, as the run's
 // user sees it.
 bool is_shared_folder(const struct stat& folder, uid_t self);

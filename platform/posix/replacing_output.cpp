@@ -32,17 +32,9 @@ bool can_name_unnamed_files(const SystemCalls& calls) {
     return calls.faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
 }
 
-// The target's folder and name, held for the output's life.
-struct HeldName {
-    FileDescriptor folder;
-    struct stat folder_status = {};
-    std::string output_name;  // as the program named the output
-    std::string name;
-};
-
 class ReplacingOutput final : public BufferedOutput {
 public:
-    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, HeldName target, std::string temporary,
+    ReplacingOutput(const SystemCalls& calls, FileDescriptor fd, HeldTarget target, std::string temporary,
                     FolderSyncs& syncs)
         : BufferedOutput(calls, std::move(fd)),
           target_(std::move(target)),
@@ -110,7 +102,7 @@ private:
         return false;
     }
 
-    HeldName target_;
+    HeldTarget target_;
     std::string temporary_;  // empty while the file has no name
     FolderSyncs& syncs_;
     bool committed_ = false;
@@ -119,7 +111,7 @@ private:
 
 // A named temporary file in the folder, locked as its own; none open, with
 // errno set, where none can be made.
-FileDescriptor open_named_temporary(const SystemCalls& calls, const HeldName& target, std::string& temporary) {
+FileDescriptor open_named_temporary(const SystemCalls& calls, const HeldTarget& target, std::string& temporary) {
     const int folder = target.folder.get();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary = temporary_name(calls, target.name);
@@ -156,7 +148,7 @@ FileDescriptor open_named_temporary(const SystemCalls& calls, const HeldName& ta
 // An unnamed file in the target's folder, or a named one where the file
 // system or the system has no unnamed files; none open, with errno set,
 // otherwise.
-FileDescriptor open_temporary(const SystemCalls& calls, const HeldName& target, std::string& temporary) {
+FileDescriptor open_temporary(const SystemCalls& calls, const HeldTarget& target, std::string& temporary) {
     if (can_name_unnamed_files(calls)) {
         FileDescriptor fd(calls, calls.openat(target.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (fd.is_open()) {
@@ -176,12 +168,8 @@ FileDescriptor open_temporary(const SystemCalls& calls, const HeldName& target, 
 
 std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, const OutputTarget& target,
                                                   FolderSyncs& syncs, int& error) {
-    HeldName held{.folder = FileDescriptor(calls, calls.dup(target.folder.get())),
-                  .folder_status = target.folder_status,
-                  .output_name = target.output_name,
-                  .name = target.name};
-    if (!held.folder.is_open()) {
-        error = errno;
+    HeldTarget held;
+    if (!hold_target(calls, target, held, error)) {
         return nullptr;
     }
     remove_stale_temporaries(calls, held.folder.get(), held.name);

@@ -55,23 +55,12 @@ bool lock_for_rewrite(const SystemCalls& calls, int fd, int& error) {
     }
 }
 
-// The target's folder and name, held for the output's life, and what the
-// walk saw there.
-struct HeldFile {
-    FileDescriptor folder;
-    struct stat folder_status = {};
-    std::string name;
-    std::string output_name;
-    bool existed = false;
-    struct stat walked = {};
-};
-
 // The target opened for its rewrite and locked. An existing file is opened
 // without O_CREAT, which a shared sticky folder refuses for another user's
 // file (fs.protected_regular), and must be the one the walk saw; a file
 // that has other links by the time it is open is refused where they may be
 // another user's. A new one is made only where no file took the name since.
-bool open_for_rewrite(const SystemCalls& calls, const HeldFile& target, FileDescriptor& fd, int& error) {
+bool open_for_rewrite(const SystemCalls& calls, const HeldTarget& target, FileDescriptor& fd, int& error) {
     constexpr int kFlags = O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
     const bool create = !target.existed;
     fd = FileDescriptor(
@@ -100,7 +89,7 @@ class RewritingOutput final : public OutputFile {
 public:
     // `syncs`: where a file that the commit creates (`fd` not open) has its
     // folder synced.
-    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, HeldFile target, FolderSyncs& syncs)
+    RewritingOutput(const SystemCalls& calls, FileDescriptor fd, HeldTarget target, FolderSyncs& syncs)
         : calls_(calls), fd_(std::move(fd)), target_(std::move(target)), syncs_(syncs) {}
 
     bool write(std::string_view bytes, int&) override {
@@ -183,7 +172,7 @@ private:
 
     const SystemCalls& calls_;
     FileDescriptor fd_;
-    HeldFile target_;
+    HeldTarget target_;
     FolderSyncs& syncs_;
     std::string bytes_;
 };
@@ -192,14 +181,8 @@ private:
 
 std::unique_ptr<OutputFile> open_rewriting_output(const SystemCalls& calls, const OutputTarget& target,
                                                   FolderSyncs& syncs, int& error) {
-    HeldFile held{.folder = FileDescriptor(calls, calls.dup(target.folder.get())),
-                  .folder_status = target.folder_status,
-                  .name = target.name,
-                  .output_name = target.output_name,
-                  .existed = target.exists,
-                  .walked = target.status};
-    if (!held.folder.is_open()) {
-        error = errno;
+    HeldTarget held;
+    if (!hold_target(calls, target, held, error)) {
         return nullptr;
     }
     FileDescriptor fd;

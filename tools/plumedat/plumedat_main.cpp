@@ -18,8 +18,7 @@
 #include "platform/path_case.h"
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/signal_restore.h"
-#include "platform/posix/standard_descriptors.h"
+#include "platform/posix/tool_start.h"
 #include "support/command_line.h"
 #include "support/input_file.h"
 #include "support/text_helpers.h"
@@ -336,9 +335,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace plume
 
 int main(int argc, char** argv) {
-    // A database past the file-size limit, or a closed pipe, is a write
-    // error to report, not a kill.
-    plume::open_closed_standard_descriptors();
-    plume::ignore_write_signals();
-    return plume::run(std::vector<std::string>(argv + 1, argv + argc));
+    return plume::start_tool(argc, argv, plume::run);
 }

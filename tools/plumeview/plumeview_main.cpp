@@ -10,8 +10,7 @@
 
 #include "platform/posix/fd_output_stream.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/signal_restore.h"
-#include "platform/posix/standard_descriptors.h"
+#include "platform/posix/tool_start.h"
 #include "support/command_line.h"
 #include "support/input_file.h"
 #include "support/text_helpers.h"
@@ -186,7 +185,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace plume
 
 int main(int argc, char** argv) {
-    plume::open_closed_standard_descriptors();
-    plume::ignore_write_signals();
-    return plume::run(std::vector<std::string>(argv + 1, argv + argc));
+    return plume::start_tool(argc, argv, plume::run);
 }
