@@ -64,6 +64,11 @@ check "two builds give the same package, byte for byte" \
     cmp -s "$deb" "$(ls "$work"/elsewhere/pkg/debian-build/plumewhistler_*.deb 2>/dev/null | head -n 1)"
 info=$(dpkg-deb --info "$deb")
 check "package names itself" grep -q "Package: plumewhistler" <<< "$info"
+# libstdc++ and libgcc are linked into three programs: the field that marks
+# the package for a rebuild after a fix in them.
+check "package names the compiler it carries parts of" \
+    grep -qE '^gcc-[0-9]+ \(= [^)]+\)' <<< "$(dpkg-deb -f "$deb" Static-Built-Using)"
+check "make package names the -dbgsym package it made" grep -q 'plumewhistler-dbgsym_' <<< "$built"
 depends=$(dpkg-deb -f "$deb" Depends)
 check "package depends on the terminfo library" grep -qE '(^|, )libtinfo6 ' <<< "$depends"
 # plumeview opens it at run time, where dpkg-shlibdeps cannot see it.

@@ -29,4 +29,6 @@ if ! grep -q 'libc6' <<< "$depends"; then
 fi
 echo "$deb"
 echo "Depends: $depends"
-ls "$out"/*.changes "$out"/*.dsc "$out"/*.ddeb 2>/dev/null || true
+# debhelper names the debug symbols' package plumewhistler-dbgsym_*.deb
+# (.ddeb where the archive's tools ask for it).
+ls "$out"/*.changes "$out"/*.dsc "$out"/plumewhistler-dbgsym_*.*deb 2>/dev/null || true
