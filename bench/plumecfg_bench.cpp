@@ -1,7 +1,7 @@
 // plumecfg under a pseudo-terminal of 80x25, as a caller on a slow link
 // would count it: the bytes of the first frame and of each step (one Down,
 // the About box opened and closed, the editor opened, ten Downs in one
-// write down its fields, the editor closed) on several terminals, the time to the first complete frame
+// write down its fields, the editor closed, the program left) on several terminals, the time to the first complete frame
 // at 2400 baud (the terminal read 24 bytes every 100 ms), the time to it on
 // a fast terminal, and the peak resident memory.
 //
@@ -41,11 +41,12 @@ struct Setting {
     const char* lang;
 };
 
-constexpr std::array<Setting, 4> kSettings = {{
+constexpr std::array<Setting, 5> kSettings = {{
     {"xterm-256color", "C.UTF-8"},
     {"xterm-256color", "C"},
     {"screen", "C.UTF-8"},
     {"vt100", "C"},
+    {"linux", "C.UTF-8"},  // no alternate screen: what leaving costs there
 }};
 
 struct Session {
@@ -112,15 +113,21 @@ std::size_t step(const Session& session, std::string_view keys) {
     return read_output(session.master, "", ignored).size();
 }
 
-long finish(Session& session) {
-    step(session, "\x1b");
+struct Finish {
+    std::size_t exit_bytes = 0;  // from Esc in the main menu to the program's end
+    long peak_kib = 0;
+};
+
+Finish finish(Session& session) {
+    Finish end{.exit_bytes = step(session, "\x1b")};
     double ignored = 0;
-    read_output(session.master, "", ignored);
+    end.exit_bytes += read_output(session.master, "", ignored).size();
     int status = 0;
     rusage usage{};
     wait4(session.pid, &status, 0, &usage);
     close(session.master);
-    return usage.ru_maxrss;
+    end.peak_kib = usage.ru_maxrss;
+    return end;
 }
 
 struct Steps {
@@ -131,6 +138,7 @@ struct Steps {
     std::size_t editor_open = 0;
     std::size_t ten_downs = 0;
     std::size_t editor_close = 0;
+    std::size_t exit = 0;
 };
 
 constexpr std::string_view kDown = "\x1b[B";
@@ -151,7 +159,7 @@ Steps walk(const std::string& binary, const std::string& dir, const Setting& set
     }
     steps.ten_downs = step(session, ten);  // down the editor's fields
     steps.editor_close = step(session, "\x1b");
-    finish(session);
+    steps.exit = finish(session).exit_bytes;
     return steps;
 }
 
@@ -166,7 +174,7 @@ Timing time_first_frame(const std::string& binary, const std::string& dir, const
     double seen = session.started;
     read_output(session.master, kStatusMarker, seen, chunk, chunk_ms);
     const double ms = (seen - session.started) * 1e3;
-    return Timing{.first_frame_ms = ms, .peak_kib = finish(session)};
+    return Timing{.first_frame_ms = ms, .peak_kib = finish(session).peak_kib};
 }
 
 }  // namespace
@@ -193,14 +201,15 @@ int main(int argc, char** argv) {
     }
 
     std::printf("plumecfg under an 80x25 pseudo-terminal, bytes sent:\n");
-    std::printf("%-24s %6s %5s %6s %6s %6s %7s %6s %9s\n", "terminal", "first", "Down", "About", "closed", "editor",
-                "10xDown", "closed", "2400 baud");
+    std::printf("%-24s %6s %5s %6s %6s %6s %7s %6s %5s %9s\n", "terminal", "first", "Down", "About", "closed",
+                "editor", "10xDown", "closed", "exit", "2400 baud");
     for (const Setting& setting : kSettings) {
         const Steps s = walk(binary, dir, setting);
         const Timing slow = time_first_frame(binary, dir, setting, kSlowChunk, kSlowChunkMs);
         const std::string name = std::string(setting.term) + " " + setting.lang;
-        std::printf("%-24s %6zu %5zu %6zu %6zu %6zu %7zu %6zu %7.1f s\n", name.c_str(), s.first_frame, s.down,
-                    s.about_open, s.about_close, s.editor_open, s.ten_downs, s.editor_close, slow.first_frame_ms / 1e3);
+        std::printf("%-24s %6zu %5zu %6zu %6zu %6zu %7zu %6zu %5zu %7.1f s\n", name.c_str(), s.first_frame, s.down,
+                    s.about_open, s.about_close, s.editor_open, s.ten_downs, s.editor_close, s.exit,
+                    slow.first_frame_ms / 1e3);
     }
 
     std::vector<double> frames;

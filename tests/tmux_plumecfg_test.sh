@@ -256,8 +256,9 @@ offset() { grep -obaF -- "$2" "$1" | head -n 1 | cut -d: -f1; }
 # are written glyph by glyph, never by rep (which a terminal that borrows
 # xterm's entry may lack), and blanks in a colour are written, not erased:
 # the backdrop's shade in the line-drawing set is 1,840 of the 2,400 bytes
-# in the C locale; a row's glyphs go on into the next without a move.
-for limit in xterm-256color:C.UTF-8:5700 xterm-256color:C:2400 screen:C.UTF-8:6500; do
+# in the C locale; after a row's last glyph the next row is reached by an
+# absolute move (the margin may not be where a pending resize left it).
+for limit in xterm-256color:C.UTF-8:5850 xterm-256color:C:2600 screen:C.UTF-8:6500; do
     type=${limit%%:*}
     lang=${limit#*:}
     lang=${lang%:*}
@@ -270,6 +271,26 @@ for limit in xterm-256color:C.UTF-8:5700 xterm-256color:C:2400 screen:C.UTF-8:65
     check "$type $lang first frame: painted" test -n "$status_at"
     check "$type $lang first frame: the cursor not shown before it is whole" test -z "$(head -c "${status_at:-0}" "$work/first.raw" | grep -aF $'\e[?25h' || true)"
     check "$type $lang first frame: at most ${limit##*:} bytes" test "${status_at:-99999}" -le "${limit##*:}"
+done
+
+# Leaving over a slow link: Esc on the main menu sends the screen given
+# back as a clear in the terminal's own colours, not as 2,000 blanks (it
+# was about 2,090 bytes), and no more than the version that drew with
+# ncurses sent (74 bytes on xterm-256color, with an alternate screen; 47 on
+# linux, without one). The screen is blank after it either way.
+for limit in xterm-256color:74 linux:47; do
+    type=${limit%%:*}
+    new_server "cd '$work/menu' && TERM=$type '$plumecfg'; echo EXIT=\$?; sleep 60"
+    wait_for "Esc=Exit Edit the configuration" 5 || true
+    sleep 0.2
+    : > "$work/exit.raw"
+    tmux_ pipe-pane -o -t 0 "cat >> '$work/exit.raw'"
+    keys Escape
+    wait_for "EXIT=0" 5 || true
+    left_at=$(offset "$work/exit.raw" "EXIT=" || true)
+    check "$type: leaving ends the program" test -n "$left_at"
+    check "$type: leaving sends at most ${limit##*:} bytes" test "${left_at:-99999}" -le "${limit##*:}"
+    check "$type: no menu left on the screen" test -z "$(screen_text | grep -F "Edit Configuration" || true)"
 done
 
 # The cursor shapes: insert mode's block and overwrite mode's underline

@@ -173,24 +173,22 @@ bool scrolls_at(const Terminfo& terminfo, TerminalSize size, int column, int row
            (terminfo.wrap_off.empty() || terminfo.wrap_on.empty());
 }
 
-// Where the cursor is after a glyph written at (column, row): at the right
+// Where the cursor is after a glyph written at (column, row). At the right
 // margin terminals disagree on where it stays (the last column, a wrap
-// pending, or the next row's first), but those that wrap there (am) all
-// put the next glyph at the next row's start, without a move.
-void step_pen(const Terminfo& terminfo, TerminalPen& pen, TerminalSize size, int column, int row) {
+// pending, or the next row's first), and where the terminal's width has
+// changed and the program has not yet taken the resize, the margin is not
+// where the painter thinks: the place is not known, and the next glyph is
+// reached by an absolute move, as tmux's tty_cursor does.
+void step_pen(TerminalPen& pen, TerminalSize size, int column, int row) {
     pen.column = column < size.width ? column + 1 : 0;
     pen.row = column < size.width ? row : 0;
-    pen.wraps_to_row = column == size.width && row < size.height && terminfo.wraps_at_margin ? row + 1 : 0;
 }
 
 void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen, int column, int row,
                  const PaintedGlyph& glyph) {
     const bool wrap_suspended = column == size.width && row == size.height && terminfo.wraps_at_margin &&
                                 !terminfo.wrap_off.empty() && !terminfo.wrap_on.empty();
-    const bool wraps_here = column == 1 && pen.wraps_to_row == row;
-    if (!wraps_here) {
-        move_pen(out, terminfo, pen, column, row);
-    }
+    move_pen(out, terminfo, pen, column, row);
     set_look_for(out, terminfo, pen, glyph);
     if (wrap_suspended) {
         out += terminfo.wrap_off;
@@ -199,7 +197,7 @@ void paint_glyph(std::string& out, const Terminfo& terminfo, TerminalSize size, 
     if (wrap_suspended) {
         out += terminfo.wrap_on;
     }
-    step_pen(terminfo, pen, size, column, row);
+    step_pen(pen, size, column, row);
 }
 
 // The last cell of a terminal that would scroll there: its glyph written
@@ -222,7 +220,7 @@ void paint_by_insert(std::string& out, const Terminfo& terminfo, TerminalSize si
     set_look_for(out, terminfo, pen, left);
     out += insert_mode ? terminfo.insert_mode_on + std::string(left.text()) + terminfo.insert_mode_off
                        : std::string(left.text());
-    step_pen(terminfo, pen, size, column, size.height);
+    step_pen(pen, size, column, size.height);
 }
 
 // A blank the terminal can erase to: one in the terminal's own colours,
@@ -337,7 +335,6 @@ void move_pen(std::string& out, const Terminfo& terminfo, TerminalPen& pen, int 
     out += move_bytes(terminfo, pen, column, row);
     pen.column = column;
     pen.row = row;
-    pen.wraps_to_row = 0;
 }
 
 void paint_screen(std::string& out, const Terminfo& terminfo, TerminalSize size, TerminalPen& pen,

@@ -22,10 +22,6 @@ namespace plume {
 struct TerminalPen {
     int column = 0;  // 1-based; 0 where the cursor's place is not known
     int row = 0;
-    // After a glyph in the last column of a terminal that wraps there (am):
-    // the row whose first cell the next glyph lands in, wherever terminals
-    // put the cursor meanwhile; 0 otherwise.
-    int wraps_to_row = 0;
     bool look_known = false;
     TerminalLook look;
     bool line_drawing = false;

@@ -90,14 +90,31 @@ void TerminfoTerminal::close() {
     if (!open_) {
         return;
     }
-    // The last frame's cells; its cursor is the terminal's again at once,
-    // so neither a shape nor a place is sent for it.
+    // The last frame is the screen given back (the PC's blank one): not
+    // painted, where its 2,000 blanks in a colour were most of the bytes
+    // of leaving over a slow link, but cleared in the terminal's own
+    // colours, which no borrowed entry gets wrong. A terminal with an
+    // alternate screen throws even that away on rmcup; one whose entry
+    // claims rmcup but that keeps no alternate screen (GNU screen with
+    // altscreen off) is left blank all the same. Its cursor is the
+    // terminal's again at once, so neither a shape nor a place is sent.
+    bool cleared = false;
     if (!too_small_) {
         std::string out;
-        paint_changes(out, false);
+        reset_pen(out, terminfo_, pen_);
+        out += terminfo_.colors_off;
+        cleared = !terminfo_.clear_all.empty();
+        if (cleared) {
+            out += terminfo_.clear_all;
+            pen_.column = 1;
+            pen_.row = 1;
+        } else if (terminfo_.screen_leave.empty()) {
+            paint_changes(out, false);
+        }
         send(out);
     }
-    leave_screen();
+    // A cleared screen gives the shell its first row, as clear(1) does.
+    leave_screen(cleared ? 1 : size_.height);
     disarm_signal_restore();
     input_.signal_fd = FileDescriptor();
     ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
@@ -135,9 +152,9 @@ void TerminfoTerminal::enter_screen(bool first) {
                   !first);
 }
 
-// The terminal as it was, the cursor on its last row; the model and what
-// was shown stay, for a return after a stop.
-void TerminfoTerminal::leave_screen() {
+// The terminal as it was, the cursor on `row` (the last for a stop); the
+// model and what was shown stay, for a return after a stop.
+void TerminfoTerminal::leave_screen(int row) {
     std::string out;
     reset_pen(out, terminfo_, pen_);
     if (shape_shown_ != 0) {
@@ -148,7 +165,7 @@ void TerminfoTerminal::leave_screen() {
     if (cursor_ == CursorLook::Hidden) {
         out += terminfo_.cursor_show;
     }
-    move_pen(out, terminfo_, pen_, 1, size_.height);
+    move_pen(out, terminfo_, pen_, 1, row);
     out += terminfo_.keypad_off + terminfo_.screen_leave;
     send(out);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_);
@@ -157,7 +174,7 @@ void TerminfoTerminal::leave_screen() {
 // Stopped from outside (SIGTSTP): the shell's terminal back, then the
 // stop itself, as its default action would have done.
 void TerminfoTerminal::suspend() {
-    leave_screen();
+    leave_screen(size_.height);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);

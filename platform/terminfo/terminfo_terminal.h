@@ -65,7 +65,7 @@ private:
     // `first`: before the program's first frame (see the .cpp); else after a
     // stop, with the model painted at once.
     void enter_screen(bool first);
-    void leave_screen();
+    void leave_screen(int row);
     void suspend();
     // `paint`: the model now, else whole at the next present; `cursor`: the
     // model's cursor too.
