@@ -839,6 +839,24 @@ TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
          .open = "<main>",
          .close = "</main>"},
         {.name = "dark grey paragraphs", .head = dark_page + "<style>p{color:#333;margin:2em;font-size:22px}</style>"},
+        // A board's site in Arabic or Hebrew: the host puts the block at its
+        // right, and the picture stays left to right, each run of letters at
+        // its cell.
+        {.name = "right-to-left text",
+         .head = resets,
+         .open = "<section dir=\"rtl\">",
+         .close = "</section>",
+         .block = {.left = 1024 - kBodyPadding - kFullBlockWidth}},
+        // What moves or changes a glyph, set on the body (inherited) and on
+        // every text element (which outranks what is inherited).
+        {.name = "text styles of its own on the body",
+         .head = resets + "<style>body{text-transform:uppercase;text-shadow:0 0 6px #f00,0 0 2px #0f0;"
+                          "letter-spacing:4px;word-spacing:12px;font-variant:small-caps;font-feature-settings:'smcp';"
+                          "dominant-baseline:hanging;font-style:italic;font-weight:900}</style>"},
+        {.name = "text styles of its own on every text",
+         .head = resets + "<style>text{text-transform:lowercase;text-shadow:0 0 6px #f00;letter-spacing:4px;"
+                          "word-spacing:12px;dominant-baseline:hanging;baseline-shift:30%;writing-mode:vertical-rl;"
+                          "direction:rtl;unicode-bidi:bidi-override}</style>"},
     };
     const View view;
     int number = 0;
@@ -859,6 +877,82 @@ TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
                         "getComputedStyle(document.querySelector('.plume-text p')).color.match(/\\d+/g).map(Number)");
             EXPECT_EQ(colour, (std::vector<double>{kWordsColour.red, kWordsColour.green, kWordsColour.blue})) << what;
         }
+    }
+}
+
+// The base64 of a text's SHA-256, as a policy's 'sha256-...' names it.
+std::string sha256_base64(const ScratchDir& dir, const std::string& text) {
+    write_file_bytes(dir.file("hashed.txt"), text);
+    std::string hash =
+        run_command("python3 -c 'import base64,hashlib,sys;"
+                    "print(base64.b64encode(hashlib.sha256(open(sys.argv[1],\"rb\").read()).digest()).decode())' " +
+                    dir.file("hashed.txt"))
+            .output;
+    while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) {
+        hash.pop_back();
+    }
+    return hash;
+}
+
+// A host whose policy refuses inline styles (style-src 'self', as
+// security-minded sites ship): the block's style and font are refused, yet
+// every background, line and block keeps its colour, since the colours are
+// presentation attributes, which are no style; only the letters fall back
+// to another font. (The style that hides the glyphs for the check of the
+// backgrounds is let in by its hash.)
+TEST(PlumeviewBrowser, AHostThatRefusesInlineStylesKeepsTheGrid) {
+    std::string why;
+    ASSERT_TRUE(browser_starts(why)) << why;
+    const NoMonospaceFonts fonts;
+    Display d;
+    make_display(d, 1);  // White: lines of several colours, grey backgrounds
+    ASSERT_EQ(run_command(std::string(PLUMEVIEW_BINARY) + " --html --fragment " + d.dir.file("inline.inc") + " " +
+                          d.dir.file("plume.ans"))
+                  .status,
+              0);
+    // The host's own style and the check's are let in by their hashes, as a
+    // host's own stylesheet would be by 'self'; the block's is not.
+    const std::string hiding = ".plume-screen .plume-glyphs{display:none!important}";
+    const std::string own = "body{margin:0;padding:24px;background:#1c1c1c}";
+    const std::string policy = "default-src 'none'; style-src 'self' 'sha256-" + sha256_base64(d.dir, hiding) +
+                               "' 'sha256-" + sha256_base64(d.dir, own) + "'";
+    const Host host{.name = "a policy of style-src 'self'",
+                    .head = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\"><style>" + own +
+                            "</style>"};
+    const std::string html = host_page(host, "", read_file_bytes(d.dir.file("inline.inc")));
+    const View view;
+    const Grid grid = grid_of(view, host.block);
+    Picture shown;
+    write_file_bytes(d.dir.file("policy.html"), html);
+    ASSERT_TRUE(screenshot(fonts, view, d.dir.file("policy.html"), shown));
+    ASSERT_TRUE(block_is_placed(shown, view, host.block, why)) << why;
+    EXPECT_EQ(count_broken_joins(shown, grid, d.screen, host.name), 0);
+    write_file_bytes(d.dir.file("policy-hidden.html"), without_glyphs(html));
+    Picture backgrounds;
+    ASSERT_TRUE(screenshot(fonts, view, d.dir.file("policy-hidden.html"), backgrounds));
+    EXPECT_EQ(count_wrong_backgrounds(backgrounds, grid, d.screen, host.name + " without glyphs"), 0);
+    EXPECT_EQ(count_seams(backgrounds, grid, d.screen, host.name + " without glyphs"), 0);
+}
+
+// A visitor who selects all and copies gets the words once, in reading
+// order: the banner and the caption once each, not again from the
+// picture's letters (in the White scheme the banner also came in pieces).
+TEST(PlumeviewBrowser, ACopyOfThePageHoldsTheWordsOnce) {
+    if (is_firefox()) {
+        GTEST_SKIP() << "Firefox dumps no DOM";
+    }
+    std::string why;
+    ASSERT_TRUE(browser_starts(why)) << why;
+    const NoMonospaceFonts fonts;
+    for (const int scheme : {1, 3}) {
+        Display d;
+        make_display(d, scheme);
+        const std::vector<double> counts =
+            measure(fonts, View{}, d, d.html,
+                    "(() => { const s = window.getSelection(); s.selectAllChildren(document.body);"
+                    " const t = s.toString();"
+                    " return ['Plumewhistler Team', 'thought for you'].map(w => t.split(w).length - 1); })()");
+        EXPECT_EQ(counts, (std::vector<double>{1, 1})) << "scheme " << scheme;
     }
 }
 

@@ -178,22 +178,28 @@ TEST(Plumeview, HtmlPictureShapesRunsAndEscapes) {
     const std::string fragment = screen_as_html(screen, HtmlForm::Fragment);
     const std::size_t style_end = fragment.find("</style>\n");
     ASSERT_NE(style_end, std::string::npos);
-    EXPECT_EQ(fragment.rfind("<div class=\"plume-display\">\n<svg class=\"plume-screen\" viewBox=\"0 0 832 92\" "
-                             "width=\"832\" height=\"92\" aria-hidden=\"true\">\n<style>\n",
+    // Left to right whatever the host's direction; each colour also as a
+    // presentation attribute, which no host's policy on styles refuses.
+    EXPECT_EQ(fragment.rfind("<div class=\"plume-display\" dir=\"ltr\">\n<svg class=\"plume-screen\" viewBox=\"0 0 "
+                             "832 92\" width=\"832\" height=\"92\" direction=\"ltr\" aria-hidden=\"true\">\n<style>\n",
                              0),
               0u)
         << fragment.substr(0, 200);
     EXPECT_EQ(fragment.substr(style_end + 9, fragment.find("</svg>") - style_end - 9),
-              "<rect class=\"plume-b0\" width=\"832\" height=\"92\"/>\n"
+              "<rect class=\"plume-b0\" fill=\"#000000\" width=\"832\" height=\"92\"/>\n"
               "<g transform=\"matrix(1.25 0 0 1.25 16 16)\">\n"
               "<g class=\"plume-cells\" shape-rendering=\"crispEdges\">\n"
-              "<path class=\"plume-b1\" d=\"M0 16h32v16h-32zM56 32h8v16h-8z\"/>\n"
-              "<path class=\"plume-b4\" d=\"M40 16h8v16h-8z\"/>\n"
-              "</g>\n<g class=\"plume-glyphs\">\n"
-              "<path class=\"plume-f7\" d=\"M32 23h8v2h-8z\"/>\n"
-              "<text class=\"plume-f7\" x=\"0\" y=\"12.8\" textLength=\"24\">a b</text>\n"
-              "<text class=\"plume-f15\" x=\"0\" y=\"28.8\" textLength=\"32\">&lt;&amp;&quot;&#39;</text>\n"
-              "<text class=\"plume-f14\" x=\"40\" y=\"28.8\" textLength=\"8\">&gt;</text>\n"
+              "<path class=\"plume-b1\" fill=\"#0000aa\" d=\"M0 16h32v16h-32zM56 32h8v16h-8z\"/>\n"
+              "<path class=\"plume-b4\" fill=\"#aa0000\" d=\"M40 16h8v16h-8z\"/>\n"
+              "</g>\n<g class=\"plume-glyphs\" direction=\"ltr\" writing-mode=\"lr-tb\" letter-spacing=\"0\" "
+              "word-spacing=\"0\" dominant-baseline=\"alphabetic\" baseline-shift=\"baseline\" text-anchor=\"start\" "
+              "font-family=\"'Plume Cells', monospace\" font-size=\"16\" font-style=\"normal\" font-weight=\"400\" "
+              "font-variant=\"normal\">\n"
+              "<path class=\"plume-f7\" fill=\"#aaaaaa\" d=\"M32 23h8v2h-8z\"/>\n"
+              "<text class=\"plume-f7\" fill=\"#aaaaaa\" x=\"0\" y=\"12.8\" textLength=\"24\">a b</text>\n"
+              "<text class=\"plume-f15\" fill=\"#ffffff\" x=\"0\" y=\"28.8\" "
+              "textLength=\"32\">&lt;&amp;&quot;&#39;</text>\n"
+              "<text class=\"plume-f14\" fill=\"#ffff55\" x=\"40\" y=\"28.8\" textLength=\"8\">&gt;</text>\n"
               "</g>\n</g>\n");
     const std::string style = fragment.substr(0, style_end);
     for (const std::string rule :

@@ -55,14 +55,31 @@ constexpr std::string_view kFontFamily = "Plume Cells";
 // own elements, above a host page's rules.
 constexpr std::string_view kDisplayStyle =
     "{display:block;box-sizing:border-box;width:832px;max-width:100%;margin:0;padding:0;border:0;background:#000;"
-    "overflow:visible;text-align:left}";
+    "overflow:visible;text-align:left;direction:ltr;unicode-bidi:isolate}";
+// The picture's letters are the words again: kept out of a selection, so
+// that a visitor copies the words once, in reading order.
 constexpr std::string_view kScreenStyle =
     "{display:block;box-sizing:content-box;width:100%;min-width:0;max-width:none;height:auto;max-height:none;"
-    "margin:0;padding:0;border:0;overflow:hidden;background:none}";
-// The glyphs' style but the font family, which kFontFamily names.
+    "margin:0;padding:0;border:0;overflow:hidden;background:none;direction:ltr;unicode-bidi:isolate;"
+    "-webkit-user-select:none;user-select:none}";
+// The glyphs' style but the font family, which kFontFamily names: every
+// inherited property that moves or changes a glyph set back, as a widget's
+// reset does, so that a host's direction, case, shadow, spacing, features
+// or baseline never reaches the picture.
 constexpr std::string_view kGlyphStyle =
     "white-space:pre;letter-spacing:0;word-spacing:0;font-kerning:none;font-variant-ligatures:none;"
-    "text-rendering:geometricPrecision;text-anchor:start;stroke:none;font:normal normal 400 16px/1 ";
+    "text-rendering:geometricPrecision;text-anchor:start;stroke:none;text-transform:none;text-shadow:none;"
+    "text-decoration:none;font-feature-settings:normal;font-variation-settings:normal;dominant-baseline:auto;"
+    "alignment-baseline:auto;baseline-shift:0;writing-mode:horizontal-tb;text-orientation:mixed;direction:ltr;"
+    "unicode-bidi:normal;paint-order:normal;font:normal normal 400 16px/1 ";
+// The same, as presentation attributes, for a host whose policy refuses
+// the block's style ('unsafe-inline' not allowed): they stand below any
+// style, but above what is inherited from the host.
+constexpr std::string_view kGlyphAttributes =
+    "direction=\"ltr\" writing-mode=\"lr-tb\" letter-spacing=\"0\" word-spacing=\"0\" "
+    "dominant-baseline=\"alphabetic\" baseline-shift=\"baseline\" text-anchor=\"start\" "
+    "font-family=\"'Plume Cells', monospace\" font-size=\"16\" font-style=\"normal\" font-weight=\"400\" "
+    "font-variant=\"normal\"";
 constexpr std::string_view kTextStyle =
     "{display:block;box-sizing:content-box;margin:0;padding:0 1em 1em;border:0;background:none;color:#ccc;"
     "font:normal normal 400 16px/1.4 sans-serif;white-space:normal;overflow-wrap:anywhere;text-align:left;"
@@ -195,7 +212,7 @@ void append_paths(std::string& out, ShapesOfColors& shapes, std::string_view kin
         }
         merge_boxes(boxes);
         used[static_cast<std::size_t>(color)] = true;
-        out += "<path class=\"" + color_class(kind, color) + "\" d=\"";
+        out += "<path class=\"" + color_class(kind, color) + "\" fill=\"" + hex_color(rgb_of(color)) + "\" d=\"";
         for (const Box& box : boxes) {
             const std::string width = std::to_string(box.right - box.left);
             out.append("M").append(std::to_string(box.left)).append(" ").append(std::to_string(box.top));
@@ -231,8 +248,8 @@ void append_row_text(std::string& out, const TextScreen& screen, int row, Colors
         used[static_cast<std::size_t>(color)] = true;
         // The run's length is given too, so that a font other than the
         // page's (where the host's policy refused it) keeps the cells.
-        out += "<text class=\"" + color_class(kTextColorClass, color) + "\" x=\"" +
-               std::to_string((column - 1) * kCellWidth) + "\" y=\"" +
+        out += "<text class=\"" + color_class(kTextColorClass, color) + "\" fill=\"" + hex_color(rgb_of(color)) +
+               "\" x=\"" + std::to_string((column - 1) * kCellWidth) + "\" y=\"" +
                tenths((row - 1) * kCellHeight * 10 + kBaselineTenths) + "\" textLength=\"" +
                std::to_string((end - column) * kCellWidth) + "\">";
         for (; column < end; ++column) {
@@ -272,16 +289,16 @@ std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, Col
     const int height = rows * kPixelsPerCellRow + 2 * kPaddingPixels;
     std::string out = "<svg class=\"" + std::string(kBlockClass) + "\" viewBox=\"0 0 " + std::to_string(kPixelsWide) +
                       " " + std::to_string(height) + "\" width=\"" + std::to_string(kPixelsWide) + "\" height=\"" +
-                      std::to_string(height) + "\" aria-hidden=\"true\">\n";
+                      std::to_string(height) + "\" direction=\"ltr\" aria-hidden=\"true\">\n";
     backgrounds[pc::kBlack] = true;
-    out += "<rect class=\"" + color_class(kBackgroundClass, pc::kBlack) + "\" width=\"" + std::to_string(kPixelsWide) +
-           "\" height=\"" + std::to_string(height) + "\"/>\n";
+    out += "<rect class=\"" + color_class(kBackgroundClass, pc::kBlack) + "\" fill=\"" + hex_color(rgb_of(pc::kBlack)) +
+           "\" width=\"" + std::to_string(kPixelsWide) + "\" height=\"" + std::to_string(height) + "\"/>\n";
     out += "<g transform=\"" + std::string(kToPixels) + "\">\n";
     // The backgrounds unsmoothed: two colours that meet share their pixel
     // boundary, with no blend of both over the black between them.
     out += "<g class=\"" + std::string(kCellsClass) + "\" shape-rendering=\"crispEdges\">\n";
     append_paths(out, cells, kBackgroundClass, backgrounds);
-    out += "</g>\n<g class=\"" + std::string(kGlyphsClass) + "\">\n";
+    out += "</g>\n<g class=\"" + std::string(kGlyphsClass) + "\" " + std::string(kGlyphAttributes) + ">\n";
     append_paths(out, strokes, kTextColorClass, text_colors);
     for (int row = 1; row <= rows; ++row) {
         append_row_text(out, screen, row, text_colors);
@@ -351,8 +368,8 @@ std::string text_alternative(const TextScreen& screen) {
 // first (its style, in a fragment).
 std::string display_block(const TextScreen& screen, const std::string& picture, std::string_view inside) {
     const std::size_t start_end = picture.find('\n') + 1;
-    return "<div class=\"" + std::string(kDisplayClass) + "\">\n" + picture.substr(0, start_end) + std::string(inside) +
-           picture.substr(start_end) + "</svg>\n" + text_alternative(screen) + "</div>\n";
+    return "<div class=\"" + std::string(kDisplayClass) + "\" dir=\"ltr\">\n" + picture.substr(0, start_end) +
+           std::string(inside) + picture.substr(start_end) + "</svg>\n" + text_alternative(screen) + "</div>\n";
 }
 
 }  // namespace
