@@ -222,7 +222,13 @@ TEST(Plumeview, HtmlPictureShapesRunsAndEscapes) {
     // Without its style the fragment is the block alone, as in the page.
     const std::string alone = screen_as_html(screen, HtmlForm::FragmentAlone);
     EXPECT_EQ(alone, fragment.substr(0, fragment.find("<style>")) + fragment.substr(style_end + 9));
-    EXPECT_NE(page.find(alone), std::string::npos);
+    // The page holds it as its main landmark, its first words the page's
+    // heading.
+    std::string in_page = alone;
+    const std::size_t words = in_page.find("<p>", in_page.find("plume-text"));
+    in_page.replace(in_page.find("</p>", words), 4, "</h1>");
+    in_page.replace(words, 3, "<h1>");
+    EXPECT_NE(page.find("<main>\n" + in_page + "</main>\n"), std::string::npos);
     // The blank screen: the picture's padding alone.
     EXPECT_NE(screen_as_html(TextScreen{}, HtmlForm::FragmentAlone).find("viewBox=\"0 0 832 32\""), std::string::npos);
 }
@@ -276,8 +282,10 @@ TEST(Plumeview, HtmlCarriesTheWordsAsText) {
     const std::size_t text = page.find("<div class=\"plume-text\">");
     ASSERT_NE(text, std::string::npos);
     EXPECT_EQ(page.substr(text, page.find("</div>", text) - text),
-              "<div class=\"plume-text\"><p>Plumewhistler v2.20 (c) 2026 Plumewhistler Team</p>"
+              "<div class=\"plume-text\"><h1>Plumewhistler v2.20 (c) 2026 Plumewhistler Team</h1>"
               "<p>Just a little thought for you...</p><p>Th\u2550ught &amp; &lt;more&gt;</p>");
+    // A fragment leaves the headings to its host.
+    EXPECT_EQ(screen_as_html(screen, HtmlForm::Fragment).find("<h1>"), std::string::npos);
     EXPECT_LT(page.find("aria-hidden=\"true\""), text);
 }
 

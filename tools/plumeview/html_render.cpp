@@ -71,7 +71,7 @@ constexpr std::string_view kGlyphStyle =
     "text-rendering:geometricPrecision;text-anchor:start;stroke:none;text-transform:none;text-shadow:none;"
     "text-decoration:none;font-feature-settings:normal;font-variation-settings:normal;dominant-baseline:auto;"
     "alignment-baseline:auto;baseline-shift:0;writing-mode:horizontal-tb;text-orientation:mixed;direction:ltr;"
-    "unicode-bidi:normal;paint-order:normal;font:normal normal 400 16px/1 ";
+    "unicode-bidi:normal;font:normal normal 400 16px/1 ";
 // The same, as presentation attributes, for a host whose policy refuses
 // the block's style ('unsafe-inline' not allowed): they stand below any
 // style, but above what is inherited from the host.
@@ -316,7 +316,8 @@ std::string block_style(const ColorsUsed& text_colors, const ColorsUsed& backgro
     style += screen + std::string(kScreenStyle) + "\n";
     style += screen + " text{" + std::string(kGlyphStyle) + "'" + std::string(kFontFamily) + "',monospace}\n";
     style += display + " ." + std::string(kTextClass) + std::string(kTextStyle) + "\n";
-    style += display + " ." + std::string(kTextClass) + " p" + std::string(kParagraphStyle) + "\n";
+    style += display + " ." + std::string(kTextClass) + " p," + display + " ." + std::string(kTextClass) + " h1" +
+             std::string(kParagraphStyle) + "\n";
     for (int color = 0; color < pc::kColorCount; ++color) {
         if (text_colors[static_cast<std::size_t>(color)]) {
             style += display + " ." + color_class(kTextColorClass, color) + "{fill:" + hex_color(rgb_of(color)) + "}\n";
@@ -354,11 +355,16 @@ std::string framed_text(const TextScreen& screen, int row) {
 
 // The display's words, row by row, without the frames around them: what a
 // screen reader reads and a search engine finds, the grid being hidden.
-std::string text_alternative(const TextScreen& screen) {
+// A page of its own has the first of them, the banner, as its heading; a
+// fragment leaves the headings to its host.
+std::string text_alternative(const TextScreen& screen, bool own_page) {
     std::string out = "<div class=\"" + std::string(kTextClass) + "\">";
+    bool first = true;
     for (int row = 1; row <= kScreenRows; ++row) {
         if (const std::string text = framed_text(screen, row); !text.empty()) {
-            out += "<p>" + escaped(text) + "</p>";
+            const std::string_view element = first && own_page ? "h1" : "p";
+            out += "<" + std::string(element) + ">" + escaped(text) + "</" + std::string(element) + ">";
+            first = false;
         }
     }
     return out + "</div>\n";
@@ -366,10 +372,11 @@ std::string text_alternative(const TextScreen& screen) {
 
 // The picture's end and the text, after what goes inside the picture
 // first (its style, in a fragment).
-std::string display_block(const TextScreen& screen, const std::string& picture, std::string_view inside) {
+std::string display_block(const TextScreen& screen, const std::string& picture, std::string_view inside,
+                          bool own_page = false) {
     const std::size_t start_end = picture.find('\n') + 1;
     return "<div class=\"" + std::string(kDisplayClass) + "\" dir=\"ltr\">\n" + picture.substr(0, start_end) +
-           std::string(inside) + picture.substr(start_end) + "</svg>\n" + text_alternative(screen) + "</div>\n";
+           std::string(inside) + picture.substr(start_end) + "</svg>\n" + text_alternative(screen, own_page) + "</div>\n";
 }
 
 }  // namespace
@@ -409,8 +416,8 @@ std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
            "\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            escaped(thought.empty() ? kUntitled : thought) + "</title>\n<style>\n" + std::string(kPageStyle) + "\n" +
-           block_style(text_colors, backgrounds) + "</style>\n</head>\n<body>\n" + display_block(screen, picture, {}) +
-           "</body>\n</html>\n";
+           block_style(text_colors, backgrounds) + "</style>\n</head>\n<body>\n<main>\n" +
+           display_block(screen, picture, {}, true) + "</main>\n</body>\n</html>\n";
 }
 
 std::string fragment_style() {
