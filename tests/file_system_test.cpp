@@ -143,6 +143,66 @@ TEST(PosixFileSystem, SymbolicLinkReplacesItsTarget) {
     EXPECT_EQ(list_dir(dir.file("real")), std::vector<std::string>{"plume.ans"});
 }
 
+// The walk of a display's name, component by component from the folder it
+// holds: "." and ".." as the kernel takes them (".." back to the folder
+// walked through), the sysop's usual layout of a linked text folder, a
+// chain of links up to the kernel's 40 and one more, and a relative start
+// that climbs above the current folder. Each writes the file it names and
+// nothing else.
+TEST(PosixFileSystem, TheWalkReachesTheFileItsNameNames) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("t").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("t/u").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real", dir.file("text").c_str()), 0);  // text -> real
+    ASSERT_EQ(::symlink("../real", dir.file("a/up").c_str()), 0);
+    // A chain of links to real/chain.ans: link1 -> link2 -> ... -> link40 -> the file.
+    constexpr int kKernelHops = 40;
+    for (int hop = 1; hop <= kKernelHops + 1; ++hop) {
+        const std::string next = hop == kKernelHops + 1 ? "real/chain.ans" : "link" + std::to_string(hop + 1);
+        ASSERT_EQ(::symlink(next.c_str(), dir.file("link" + std::to_string(hop)).c_str()), 0);
+    }
+    struct Case {
+        std::string name;
+        std::string written;  // the file that holds "new" after it; empty: refused
+        int error;
+    };
+    const Case cases[] = {
+        {dir.file("a/./../real/dots.ans"), dir.file("real/dots.ans"), 0},
+        {dir.file("text/plume.ans"), dir.file("real/plume.ans"), 0},
+        {dir.file("a/up/../t/back.ans"), dir.file("t/back.ans"), 0},  // ".." of a link's target: the folder walked
+        {dir.file("link2"), dir.file("real/chain.ans"), 0},            // 40 links
+        {dir.file("link1"), "", ELOOP},                                // 41
+        {dir.file("t/u/../../real/./up.ans"), dir.file("real/up.ans"), 0},
+        {dir.file("real/"), "", EISDIR},
+        {dir.file("text/.."), "", EISDIR},
+    };
+    for (const Case& c : cases) {
+        PosixFileSystem files(NameMatching::Exact);
+        int error = 0;
+        EXPECT_EQ(write_whole(files, c.name, "new", error), c.error == 0) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        if (!c.written.empty()) {
+            EXPECT_EQ(read_file_bytes(c.written), "new") << c.name;
+        }
+    }
+    EXPECT_EQ(list_dir(dir.file("real")),
+              (std::vector<std::string>{"chain.ans", "dots.ans", "plume.ans", "up.ans"}));
+    EXPECT_EQ(list_dir(dir.file("t")), (std::vector<std::string>{"back.ans", "u"}));
+    // From the current folder, above it too: a relative name as PLUME.CFG holds one.
+    const int end = test::in_child([&] {
+        if (::chdir(dir.file("t/u").c_str()) != 0) {
+            return 1;
+        }
+        PosixFileSystem files(NameMatching::Exact);
+        int error = 0;
+        return write_whole(files, "../../real/relative.ans", "new", error) ? 0 : 2;
+    });
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("real/relative.ans")), "new");
+}
+
 TEST(PosixFileSystem, CharacterDeviceIsWrittenInPlace) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a device node needs root";

@@ -646,6 +646,18 @@ TEST(PlumedatProgram, AFortuneFileInCodePage437) {
     EXPECT_EQ(shell(in_dir + " build --fortune --fortune f OTHER.DAT >/dev/null 2>&1"), 64);
 }
 
+// A device that takes no byte is no database written: 74 and the reason,
+// never "wrote".
+TEST(PlumedatProgram, ADeviceThatTakesNothingIsNoDatabaseWritten) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("t.txt"), "A thought.\n");
+    EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " build " + dir.file("t.txt") + " /dev/full >" + dir.file("out") +
+                    " 2>" + dir.file("err")),
+              74);
+    EXPECT_EQ(read_file_bytes(dir.file("err")), "plumedat: /dev/full: cannot write: No space left on device\n");
+    EXPECT_EQ(read_file_bytes(dir.file("out")), "");
+}
+
 TEST(PlumedatProgram, UsageHelpAndVersion) {
     EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " >/dev/null 2>&1"), 64);
     EXPECT_EQ(shell(std::string(PLUMEDAT_BINARY) + " build onlyone >/dev/null 2>&1"), 64);
