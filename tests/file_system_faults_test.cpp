@@ -945,6 +945,37 @@ TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
 }
 
+// The round trip of a name and its sweep: a run killed by SIGKILL after its
+// named temporary got its name, before the rename, leaves that file; the
+// next run of the same user on the same host takes it away, and nothing
+// else.
+TEST(FileSystemFaults, AKilledRunsTemporaryGoesWithTheNextRun) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("plume.ans"), "old");
+    const int end = in_child([&] {
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP});
+        int error = 0;
+        auto file = files.create_output(dir.file("plume.ans"), error);
+        if (!file || !file->write("half", error)) {
+            return 1;
+        }
+        std::raise(SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(end, 128 + SIGKILL);
+    const std::vector<std::string> left = list_dir(dir.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1], "plume.ans");
+    EXPECT_EQ(left[0].rfind(".plume.ans.", 0), 0u) << left[0];
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch();
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+}
+
 // Another user who guesses the run's PID and plants the names of its first
 // hundred attempts (".plume.ans.PID.0.plume-tmp" to ".99") in a shared
 // folder stops no run: the number in a temporary's name is random.
