@@ -945,6 +945,59 @@ TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
 }
 
+// What the system answers where a call has nothing to do, or is to be
+// asked again, each at the call that meets it: a folder sync that the file
+// system cannot make (EINVAL) is no failure; O_TMPFILE refused with EINVAL
+// leaves a named temporary; an attribute's list that grew between its size
+// and its read (ERANGE) is read again; an attribute removed meanwhile
+// (ENODATA) is not copied; and an attribute that the new file cannot be
+// given (EACCES) leaves the old file to be rewritten in place, its inode
+// kept. Each run writes the display whole and leaves nothing beside it.
+TEST(FileSystemFaults, AnswersThatAreNoFailure) {
+    struct Case {
+        const char* name;
+        const char* fail;
+        int error;
+        bool replaced;  // else rewritten in place
+    };
+    const Case cases[] = {
+        {"a folder sync the file system cannot make", "fsync", EINVAL, true},
+        {"O_TMPFILE refused with EINVAL", "open unnamed", EINVAL, true},
+        {"the attributes' list grew before its read", "listxattr", ERANGE, true},
+        {"an attribute removed before its read", "getxattr", ENODATA, true},
+        {"an attribute the new file cannot be given", "fsetxattr", EACCES, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        if (::setxattr(dir.file("plume.ans").c_str(), "user.plume", "kept", 4, 0) != 0) {
+            GTEST_SKIP() << "the scratch folder's file system keeps no user attributes";
+        }
+        struct stat before = {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &before), 0);
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        // The folder's sync is the second fsync of a replacement, and a
+        // list's read the second call after the one that asks its size.
+        const std::string_view fail = c.fail;
+        watch(Watch{.fail = c.fail, .error = c.error, .nth = fail == "fsync" || fail == "listxattr" ? 2 : 1});
+        int error = 0;
+        EXPECT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << c.name << ": " << error_text(error);
+        std::string unsynced;
+        EXPECT_TRUE(files.sync_folders(error, unsynced)) << c.name << ": " << error_text(error);
+        EXPECT_GE(g_watch.seen, g_watch.nth) << c.name << ": not reached";
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new") << c.name;
+        struct stat after = {};
+        ASSERT_EQ(::stat(dir.file("plume.ans").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.name;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"}) << c.name;
+        char value[8] = {};
+        const ssize_t size = ::getxattr(dir.file("plume.ans").c_str(), "user.plume", value, sizeof value);
+        if (std::string_view(c.fail) != "getxattr") {
+            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), "kept") << c.name;
+        }
+    }
+}
+
 // The round trip of a name and its sweep: a run killed by SIGKILL after its
 // named temporary got its name, before the rename, leaves that file; the
 // next run of the same user on the same host takes it away, and nothing
