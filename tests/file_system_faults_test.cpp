@@ -72,6 +72,7 @@ struct Watch {
     int last_named_in = AT_FDCWD;
     bool first_random_zero = false;  // where set, the first random number is 0
     const char* host = nullptr;      // where set, the host's name
+    int device_moved = 0;            // added to st_dev of a character device opened for writing
     long users_blocks = -1;    // where set, the blocks statvfs leaves to users (f_bavail) alone
     bool as_user = false;      // where set, the process is `euid` with `egid` and `groups`
     uid_t euid = 0;
@@ -184,7 +185,18 @@ SystemCalls watched_calls() {
         const int result = ::closedir(directory);  // the stream goes whatever the answer
         return fail ? -1 : result;
     };
-    calls.fstat = [](int fd, struct stat* status) { return fails("fstat") ? -1 : ::fstat(fd, status); };
+    calls.fstat = [](int fd, struct stat* status) {
+        if (fails("fstat")) {
+            return -1;
+        }
+        const int result = ::fstat(fd, status);
+        // Another device of the same inode number, once the walk has seen
+        // the one it names: what a name put to another file meanwhile gives.
+        if (result == 0 && S_ISCHR(status->st_mode) && (::fcntl(fd, F_GETFL) & O_PATH) == 0) {
+            status->st_dev += static_cast<dev_t>(g_watch.device_moved);
+        }
+        return result;
+    };
     calls.readlinkat = [](int directory, const char* path, char* buffer, std::size_t size) -> ssize_t {
         return fails("readlink") ? -1 : ::readlinkat(directory, path, buffer, size);
     };
@@ -995,6 +1007,22 @@ TEST(FileSystemFaults, AnswersThatAreNoFailure) {
         if (std::string_view(c.fail) != "getxattr") {
             EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), "kept") << c.name;
         }
+    }
+}
+
+// A device is written only where the file opened is the one the walk saw,
+// its device number as well as its inode: the same inode number on
+// another file system is another file.
+TEST(FileSystemFaults, ADeviceIsTheOneTheWalkSawByDeviceAndInode) {
+    for (const int moved : {0, 1}) {
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        Watch w;
+        w.device_moved = moved;
+        watch(w);
+        int error = 0;
+        const auto file = files.create_output("/dev/null", error);
+        EXPECT_EQ(file != nullptr, moved == 0) << moved;
+        EXPECT_EQ(error, moved == 0 ? 0 : kErrorChanged) << moved;
     }
 }
 
