@@ -807,24 +807,40 @@ TEST(FileSystemFaults, OneRewriteOfAFileAtATime) {
     EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "second");
 }
 
-// A named temporary file goes with a signal that ends the program.
-TEST(FileSystemFaults, ANamedTemporaryFileGoesWithASignal) {
-    ScratchDir dir;
-    write_file_bytes(dir.file("plume.ans"), "old");
-    const int end = in_child([&] {
-        PosixFileSystem files(NameMatching::Exact, kWatched);
-        watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP});
-        int error = 0;
-        auto file = files.create_output(dir.file("plume.ans"), error);
-        if (!file || list_dir(dir.path()).size() != 2) {
-            return 2;  // the named file is there while it is written
+// A named temporary file goes with a signal that ends the program; one
+// that SIGKILL leaves, which no handler sees, goes with the next run of the
+// same user on the same host: the round trip of a name and its sweep.
+TEST(FileSystemFaults, ANamedTemporaryFileGoesWithASignalOrTheNextRun) {
+    for (const int signal_number : {SIGTERM, SIGKILL}) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        const int end = in_child([&] {
+            PosixFileSystem files(NameMatching::Exact, kWatched);
+            watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP});
+            int error = 0;
+            auto file = files.create_output(dir.file("plume.ans"), error);
+            if (!file || !file->write("half", error) || list_dir(dir.path()).size() != 2) {
+                return 2;  // the named file is there while it is written
+            }
+            std::raise(signal_number);
+            return 0;
+        });
+        EXPECT_EQ(end, 128 + signal_number);
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old");
+        const std::vector<std::string> left = list_dir(dir.path());
+        if (signal_number == SIGTERM) {
+            EXPECT_EQ(left, std::vector<std::string>{"plume.ans"});
+            continue;
         }
-        std::raise(SIGTERM);
-        return 0;
-    });
-    EXPECT_EQ(end, 128 + SIGTERM);
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
-    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "old");
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0].rfind(".plume.ans.", 0), 0u) << left[0];
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        watch();
+        int error = 0;
+        ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+    }
 }
 
 // Permission rules as an unprivileged user, where root would pass them by.
@@ -1024,37 +1040,6 @@ TEST(FileSystemFaults, ADeviceIsTheOneTheWalkSawByDeviceAndInode) {
         EXPECT_EQ(file != nullptr, moved == 0) << moved;
         EXPECT_EQ(error, moved == 0 ? 0 : kErrorChanged) << moved;
     }
-}
-
-// The round trip of a name and its sweep: a run killed by SIGKILL after its
-// named temporary got its name, before the rename, leaves that file; the
-// next run of the same user on the same host takes it away, and nothing
-// else.
-TEST(FileSystemFaults, AKilledRunsTemporaryGoesWithTheNextRun) {
-    ScratchDir dir;
-    write_file_bytes(dir.file("plume.ans"), "old");
-    const int end = in_child([&] {
-        PosixFileSystem files(NameMatching::Exact, kWatched);
-        watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP});
-        int error = 0;
-        auto file = files.create_output(dir.file("plume.ans"), error);
-        if (!file || !file->write("half", error)) {
-            return 1;
-        }
-        std::raise(SIGKILL);
-        return 2;
-    });
-    EXPECT_EQ(end, 128 + SIGKILL);
-    const std::vector<std::string> left = list_dir(dir.path());
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[1], "plume.ans");
-    EXPECT_EQ(left[0].rfind(".plume.ans.", 0), 0u) << left[0];
-    PosixFileSystem files(NameMatching::Exact, kWatched);
-    watch();
-    int error = 0;
-    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
-    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
 }
 
 // Another user who guesses the run's PID and plants the names of its first

@@ -7,14 +7,17 @@
 set -euo pipefail
 build=$(realpath "$1")
 cd "$(dirname "$0")/.."
-version=26.10.12
-checker="$build/vnu/node_modules/vnu-jar/build/dist/vnu.jar"
-if [ ! -f "$checker" ]; then
-    npm install --silent --no-audit --no-fund --prefix "$build/vnu" "vnu-jar@$version" > /dev/null || {
-        echo "check_pages.sh: could not fetch vnu-jar $version with npm (no network?)" >&2
+# An npm package, pinned, fetched once into the build folder: where its
+# FILE is missing.
+fetch_once() {  # folder, package@version, file
+    [ -f "$3" ] && return 0
+    npm install --silent --no-audit --no-fund --prefix "$1" "$2" > /dev/null || {
+        echo "check_pages.sh: could not fetch $2 with npm (no network?)" >&2
         exit 1
     }
-fi
+}
+checker="$build/vnu/node_modules/vnu-jar/build/dist/vnu.jar"
+fetch_once "$build/vnu" vnu-jar@26.10.12 "$checker"
 cmake --build "$build" --target plume plumedat plumeview > /dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/plume-pages.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -40,14 +43,8 @@ echo "the Nu checker: no error in a page, a host page with the fragment, one wit
 # axe-core (npm's, pinned) in headless Chromium on the page and on a host
 # page: no violation of any rule it runs. The page's policy, which lets no
 # script run, is left out of the copy that axe reads.
-axe_version=4.14.1
 axe="$build/axe/node_modules/axe-core/axe.min.js"
-if [ ! -f "$axe" ]; then
-    npm install --silent --no-audit --no-fund --prefix "$build/axe" "axe-core@$axe_version" > /dev/null || {
-        echo "check_pages.sh: could not fetch axe-core $axe_version with npm (no network?)" >&2
-        exit 1
-    }
-fi
+fetch_once "$build/axe" axe-core@4.14.1 "$axe"
 browser=$(command -v chromium-headless-shell || command -v chromium || true)
 [ -n "$browser" ] || { echo "check_pages.sh: no chromium-headless-shell for axe" >&2; exit 1; }
 sandbox=()
