@@ -1,9 +1,9 @@
 // plumecfg under a pseudo-terminal of 80x25, as a caller on a slow link
 // would count it: the bytes of the first frame and of each step (one Down,
 // the About box opened and closed, the editor opened, ten Downs in one
-// write down its fields, the editor closed, the program left) on several terminals, the time to the first complete frame
-// at 2400 baud (the terminal read 24 bytes every 100 ms), the time to it on
-// a fast terminal, and the peak resident memory.
+// write down its fields, the editor closed, the program left) on several terminals, the time to the first complete
+// frame at 2400 baud (the terminal read 24 bytes every 100 ms), the time to it on a fast terminal, and the peak
+// resident memory.
 //
 //   plumecfg_bench PLUMECFG_BINARY PLUME_CFG [RUNS]
 #include <fcntl.h>
@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("plumecfg under an 80x25 pseudo-terminal, bytes sent:\n");
-    std::printf("%-24s %6s %5s %6s %6s %6s %7s %6s %5s %9s\n", "terminal", "first", "Down", "About", "closed",
-                "editor", "10xDown", "closed", "exit", "2400 baud");
+    std::printf("%-24s %6s %5s %6s %6s %6s %7s %6s %5s %9s\n", "terminal", "first", "Down", "About", "closed", "editor",
+                "10xDown", "closed", "exit", "2400 baud");
     for (const Setting& setting : kSettings) {
         const Steps s = walk(binary, dir, setting);
         const Timing slow = time_first_frame(binary, dir, setting, kSlowChunk, kSlowChunkMs);

@@ -22,8 +22,8 @@ namespace {
 struct Check {
     GeneratorPlatform& p;
     std::string report;
-    int exit_code = EX_OK;     // the first failure a run would meet
-    bool cannot_tell = false;  // a display whose room no look can tell
+    int exit_code = EX_OK;         // the first failure a run would meet
+    bool cannot_tell = false;      // a display whose room no look can tell
     bool flawed_database = false;  // records that plumedat check flags, which a run shows as read
 };
 

@@ -55,7 +55,8 @@ std::string record_defect(std::string_view record) {
     for (std::size_t column = 1; column <= length; ++column) {
         if (is_control_byte(static_cast<std::uint8_t>(record[column]))) {
             char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(record[column])));
+            std::snprintf(byte, sizeof byte, "0x%02X",
+                          static_cast<unsigned>(static_cast<std::uint8_t>(record[column])));
             return std::string("control byte ") + byte + " at column " + std::to_string(column);
         }
     }

@@ -261,9 +261,9 @@ TEST(ConfigEditor, ADosPathIsToldWhenItIsEntered) {
             k.press(kKeyEscape);
             k.type("y");
         });
-        EXPECT_EQ(message.find("A DOS path: give its Linux path (/ between folders, no drive letter)") !=
-                      std::string::npos,
-                  c.told)
+        EXPECT_EQ(
+            message.find("A DOS path: give its Linux path (/ between folders, no drive letter)") != std::string::npos,
+            c.told)
             << c.typed << ": " << message;
         std::string stored = c.typed;  // in capitals, as plumecfg stores names
         std::transform(stored.begin(), stored.end(), stored.begin(),

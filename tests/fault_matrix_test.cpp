@@ -612,9 +612,9 @@ void expect_check_predicts(const Fault& fault, test::PlumeLaunch launch,
     EXPECT_EQ(check.exit_code, fault.check_exit) << fault.name << ":\n" << check.standard_output;
     EXPECT_NE(check.standard_output.find(fault.check_says), std::string::npos) << fault.name << ":\n"
                                                                                << check.standard_output;
-    EXPECT_EQ(check.exit_code == 0 || fault.check_warns, fault.exit_code == 0 &&
-                                        (fault.notice_only || fault.exact_error.value_or("").empty()) &&
-                                        std::string_view(fault.error).empty() && !fault.error_on_console)
+    EXPECT_EQ(check.exit_code == 0 || fault.check_warns,
+              fault.exit_code == 0 && (fault.notice_only || fault.exact_error.value_or("").empty()) &&
+                  std::string_view(fault.error).empty() && !fault.error_on_console)
         << fault.name;
     for (int row = 1; row <= kScreenRows; ++row) {
         EXPECT_EQ(row_text(check.screen, row), std::string(kScreenColumns, ' ')) << fault.name << " row " << row;

@@ -73,8 +73,9 @@ struct Watch {
     bool first_random_zero = false;  // where set, the first random number is 0
     const char* host = nullptr;      // where set, the host's name
     int device_moved = 0;            // added to st_dev of a character device opened for writing
-    long users_blocks = -1;    // where set, the blocks statvfs leaves to users (f_bavail) alone
-    bool as_user = false;      // where set, the process is `euid` with `egid` and `groups`
+    bool inodes_uncounted = false;   // where set with free_inodes, f_files is 0, as btrfs has it
+    long users_blocks = -1;          // where set, the blocks statvfs leaves to users (f_bavail) alone
+    bool as_user = false;            // where set, the process is `euid` with `egid` and `groups`
     uid_t euid = 0;
     gid_t egid = 0;
     std::vector<gid_t> groups;
@@ -254,7 +255,7 @@ SystemCalls watched_calls() {
             room->f_bavail = static_cast<fsblkcnt_t>(g_watch.users_blocks);
         }
         if (result == 0 && g_watch.free_inodes >= 0) {
-            room->f_files = 1000;
+            room->f_files = g_watch.inodes_uncounted ? 0 : 1000;
             room->f_favail = room->f_ffree = static_cast<fsfilcnt_t>(g_watch.free_inodes);
         }
         return result;
@@ -451,6 +452,43 @@ TEST(FileSystemFaults, ThePlanNeedsTheRoomTheWriteNeeds) {
         const OutputPlan plan = files.plan_output(dir.file("plume.ans"), c.size);
         EXPECT_EQ(plan.way, c.way) << c.name;
         EXPECT_EQ(plan.error, c.way == OutputWay::None ? ENOSPC : 0) << c.name;
+    }
+}
+
+// The inodes a plan counts: a file system that counts none (f_files 0,
+// btrfs) makes them as it goes; one inode left serves one new display but
+// not a second on the same file system, which the run would meet; a quota
+// met at the probe's unnamed file is no room either.
+TEST(FileSystemFaults, ThePlanCountsTheInodesOfEveryNewDisplay) {
+    struct Case {
+        const char* name;
+        const char* fail;  // at the probe
+        long free_inodes;
+        int error;
+        OutputWay first;
+        OutputWay second;
+        bool uncounted;
+    };
+    const Case cases[] = {
+        {"no inode counted", "", 0, 0, OutputWay::Replace, OutputWay::Replace, true},
+        {"one inode left", "", 1, 0, OutputWay::Replace, OutputWay::None, false},
+        {"two inodes left", "", 2, 0, OutputWay::Replace, OutputWay::Replace, false},
+        {"a quota at the probe", "open unnamed", 100, EDQUOT, OutputWay::None, OutputWay::None, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        Watch w{.fail = c.fail, .error = c.error, .free_blocks = 100, .free_inodes = c.free_inodes};
+        w.inodes_uncounted = c.uncounted;
+        w.refused = c.fail;
+        w.refused_error = c.error;
+        watch(w);
+        const OutputPlan first = files.plan_output(dir.file("plume.ans"), 100);
+        const OutputPlan second = files.plan_output(dir.file("plume.asc"), 100);
+        EXPECT_EQ(first.way, c.first) << c.name;
+        EXPECT_EQ(second.way, c.second) << c.name;
+        EXPECT_EQ(second.error, c.second == OutputWay::None ? ENOSPC : 0) << c.name;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{}) << c.name;
     }
 }
 

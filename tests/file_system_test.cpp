@@ -172,8 +172,8 @@ TEST(PosixFileSystem, TheWalkReachesTheFileItsNameNames) {
         {dir.file("a/./../real/dots.ans"), dir.file("real/dots.ans"), 0},
         {dir.file("text/plume.ans"), dir.file("real/plume.ans"), 0},
         {dir.file("a/up/../t/back.ans"), dir.file("t/back.ans"), 0},  // ".." of a link's target: the folder walked
-        {dir.file("link2"), dir.file("real/chain.ans"), 0},            // 40 links
-        {dir.file("link1"), "", ELOOP},                                // 41
+        {dir.file("link2"), dir.file("real/chain.ans"), 0},           // 40 links
+        {dir.file("link1"), "", ELOOP},                               // 41
         {dir.file("t/u/../../real/./up.ans"), dir.file("real/up.ans"), 0},
         {dir.file("real/"), "", EISDIR},
         {dir.file("text/.."), "", EISDIR},
@@ -187,8 +187,7 @@ TEST(PosixFileSystem, TheWalkReachesTheFileItsNameNames) {
             EXPECT_EQ(read_file_bytes(c.written), "new") << c.name;
         }
     }
-    EXPECT_EQ(list_dir(dir.file("real")),
-              (std::vector<std::string>{"chain.ans", "dots.ans", "plume.ans", "up.ans"}));
+    EXPECT_EQ(list_dir(dir.file("real")), (std::vector<std::string>{"chain.ans", "dots.ans", "plume.ans", "up.ans"}));
     EXPECT_EQ(list_dir(dir.file("t")), (std::vector<std::string>{"back.ans", "u"}));
     // From the current folder, above it too: a relative name as PLUME.CFG holds one.
     const int end = test::in_child([&] {

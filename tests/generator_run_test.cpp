@@ -399,8 +399,8 @@ TEST(GeneratorRun, TheClockSeedsThePick) {
 // ever reaches a display. A database of plumedat's with a stray flawed
 // record still shows it, as it always did.
 TEST(GeneratorRun, AnotherProgramsFileIsNoDatabase) {
-    const std::string foreign = std::string(3 * kThoughtRecordSize, '\0') + test::make_record("a\x1a\x0c\x1b") +
-                                test::make_record("sound");
+    const std::string foreign =
+        std::string(3 * kThoughtRecordSize, '\0') + test::make_record("a\x1a\x0c\x1b") + test::make_record("sound");
     int failed = 0;
     int written = 0;
     for (int hundredths = 0; hundredths < 100; ++hundredths) {

@@ -884,9 +884,10 @@ TEST(PlumeviewBrowser, AFragmentKeepsItsCellsInAHostPage) {
 std::string sha256_base64(const ScratchDir& dir, const std::string& text) {
     write_file_bytes(dir.file("hashed.txt"), text);
     std::string hash =
-        run_command("python3 -c 'import base64,hashlib,sys;"
-                    "print(base64.b64encode(hashlib.sha256(open(sys.argv[1],\"rb\").read()).digest()).decode())' " +
-                    dir.file("hashed.txt"))
+        run_command(
+            "python3 -c 'import base64,hashlib,sys;"
+            "print(base64.b64encode(hashlib.sha256(open(sys.argv[1],\"rb\").read()).digest()).decode())' " +
+            dir.file("hashed.txt"))
             .output;
     while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) {
         hash.pop_back();
@@ -916,9 +917,9 @@ TEST(PlumeviewBrowser, AHostThatRefusesInlineStylesKeepsTheGrid) {
     const std::string own = "body{margin:0;padding:24px;background:#1c1c1c}";
     const std::string policy = "default-src 'none'; style-src 'self' 'sha256-" + sha256_base64(d.dir, hiding) +
                                "' 'sha256-" + sha256_base64(d.dir, own) + "'";
-    const Host host{.name = "a policy of style-src 'self'",
-                    .head = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\"><style>" + own +
-                            "</style>"};
+    const Host host{
+        .name = "a policy of style-src 'self'",
+        .head = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\"><style>" + own + "</style>"};
     const std::string html = host_page(host, "", read_file_bytes(d.dir.file("inline.inc")));
     const View view;
     const Grid grid = grid_of(view, host.block);

@@ -4,9 +4,9 @@
 // read the file. Each case is planted by a second user, as such a user
 // would, and run as root and as a sysop without root.
 #include <fcntl.h>
-#include <sched.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,9 +368,8 @@ TEST(SharedFolder, AFolderExchangedWithALinkBetweenTheStepsIsNeverWrittenThrough
         const std::string link = group + "/l";
         ASSERT_EQ(in_child_as(kSecondUser, [&] { return ::symlink(other.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
         g_exchange = Exchange{.folder = folder};
-        const pid_t racer = start_racer(kSecondUser, [&](int) {
-            ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-        });
+        const pid_t racer = start_racer(
+            kSecondUser, [&](int) { ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE); });
         const bool met = race_until_both_met(
             [&] {
                 PosixFileSystem files(NameMatching::Exact, calls, way.ways);

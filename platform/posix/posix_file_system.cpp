@@ -221,7 +221,7 @@ std::string PosixFileSystem::resolved_name(std::string_view name) {
 
 OutputPlan PosixFileSystem::plan_output(std::string_view name, std::uint64_t size) {
     OutputTarget target;
-    const OutputPlan way = decide_output(name, target, {});
+    OutputPlan way = decide_output(name, target, {});
     int error = 0;
     switch (way.way) {
         case OutputWay::None:

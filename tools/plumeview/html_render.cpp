@@ -376,7 +376,8 @@ std::string display_block(const TextScreen& screen, const std::string& picture, 
                           bool own_page = false) {
     const std::size_t start_end = picture.find('\n') + 1;
     return "<div class=\"" + std::string(kDisplayClass) + "\" dir=\"ltr\">\n" + picture.substr(0, start_end) +
-           std::string(inside) + picture.substr(start_end) + "</svg>\n" + text_alternative(screen, own_page) + "</div>\n";
+           std::string(inside) + picture.substr(start_end) + "</svg>\n" + text_alternative(screen, own_page) +
+           "</div>\n";
 }
 
 }  // namespace
