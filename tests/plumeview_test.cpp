@@ -233,6 +233,32 @@ TEST(Plumeview, HtmlPictureShapesRunsAndEscapes) {
     EXPECT_NE(screen_as_html(TextScreen{}, HtmlForm::FragmentAlone).find("viewBox=\"0 0 832 32\""), std::string::npos);
 }
 
+// Where a line goes on into the next cell in another colour (the White
+// scheme's frames), the colour drawn first runs one unit under the other,
+// so that no device pixel of background shows between them at a
+// fractional scale; a line of one colour, and a stroke that meets no
+// other, stay as the font draws them.
+TEST(Plumeview, ALineThatChangesColourOverlapsAtTheJoin) {
+    TextScreen screen;
+    write_cell(screen, 1, 1, Cell{0xB3, 0x0F});  // white over
+    write_cell(screen, 1, 2, Cell{0xB3, 0x08});  // dark grey: drawn first, runs up under the white
+    write_cell(screen, 3, 1, Cell{0xC4, 0x0E});  // yellow, drawn after
+    write_cell(screen, 4, 1, Cell{0xC4, 0x02});  // green: runs left under the yellow
+    write_cell(screen, 6, 1, Cell{0xC4, 0x07});  // one colour: no overlap
+    write_cell(screen, 7, 1, Cell{0xC4, 0x07});
+    const std::string fragment = screen_as_html(screen, HtmlForm::FragmentAlone);
+    const auto path_of = [&](int color) {
+        const std::size_t at = fragment.find("<path class=\"plume-f" + std::to_string(color) + "\"");
+        return at == std::string::npos ? std::string() : fragment.substr(at, fragment.find("/>", at) - at);
+    };
+    // '│' is a stroke of 2 units at x 3 over the cell's 16; '─' one at y 7.
+    EXPECT_NE(path_of(15).find("d=\"M3 0h2v16h-2z\""), std::string::npos) << path_of(15);
+    EXPECT_NE(path_of(8).find("d=\"M3 15h2v17h-2z\""), std::string::npos) << path_of(8);
+    EXPECT_NE(path_of(14).find("d=\"M16 7h8v2h-8z\""), std::string::npos) << path_of(14);
+    EXPECT_NE(path_of(2).find("d=\"M23 7h9v2h-9z\""), std::string::npos) << path_of(2);
+    EXPECT_NE(path_of(7).find("d=\"M40 7h16v2h-16z\""), std::string::npos) << path_of(7);
+}
+
 // A page stays small, font and all: at most 24 KiB for any layout, even
 // with a thought whose every character is written as an entity.
 TEST(Plumeview, APageIsAtMost24KiB) {

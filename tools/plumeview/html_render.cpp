@@ -260,6 +260,56 @@ void append_row_text(std::string& out, const TextScreen& screen, int row, Colors
     }
 }
 
+// Whether the cell's glyph has a stroke that reaches its edge on `side`
+// within the span from `from` to `to` (units across that edge).
+enum class Edge : std::uint8_t { Left, Right, Top, Bottom };
+
+bool reaches_edge(const Cell& cell, Edge side, int from, int to) {
+    if (!is_stroked(cell.character)) {
+        return false;
+    }
+    const StrokedGlyph& glyph = kStrokedGlyphs[cell.character - kFirstStrokedByte];
+    for (std::size_t i = 0; i < glyph.count; ++i) {
+        const GridRectangle& r = glyph.strokes[i];
+        const bool vertical_edge = side == Edge::Left || side == Edge::Right;
+        const int low = vertical_edge ? r.top : r.left;
+        const int high = vertical_edge ? r.bottom : r.right;
+        const bool at_edge = (side == Edge::Left && r.left == 0) || (side == Edge::Right && r.right == kCellWidth) ||
+                             (side == Edge::Top && r.top == 0) || (side == Edge::Bottom && r.bottom == kCellHeight);
+        if (at_edge && low < to && from < high) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a line goes on into the next cell in another colour, the colour
+// drawn first runs one unit under the next, which is drawn over it: at a
+// fractional scale, two strokes that only meet leave a device pixel of
+// background between them.
+void overlap_joins(const TextScreen& screen, int column, int row, int color, const GridRectangle& r, Box& box) {
+    constexpr int kOverlap = 1;
+    const auto continues_under = [&](int next_column, int next_row, Edge side, int from, int to) {
+        if (next_column < 1 || next_column > kScreenColumns || next_row < 1 || next_row > kScreenRows) {
+            return false;
+        }
+        const Cell next = read_cell(screen, next_column, next_row);
+        return pc::text_color_of(next.attribute) > color && reaches_edge(next, side, from, to);
+    };
+    if (r.right == kCellWidth && continues_under(column + 1, row, Edge::Left, r.top, r.bottom)) {
+        box.right += kOverlap;
+    }
+    if (r.left == 0 && continues_under(column - 1, row, Edge::Right, r.top, r.bottom)) {
+        box.left -= kOverlap;
+    }
+    if (r.bottom == kCellHeight && continues_under(column, row + 1, Edge::Top, r.left, r.right)) {
+        box.bottom += kOverlap;
+    }
+    if (r.top == 0 && continues_under(column, row - 1, Edge::Bottom, r.left, r.right)) {
+        box.top -= kOverlap;
+    }
+}
+
 // The rows down to the last that is not blank, as one picture: the
 // backgrounds, then the lines and blocks, then the letters.
 // `text_colors` and `backgrounds` mark each colour that has a class.
@@ -278,10 +328,13 @@ std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, Col
             }
             if (is_stroked(cell.character)) {
                 const StrokedGlyph& glyph = kStrokedGlyphs[cell.character - kFirstStrokedByte];
+                const int color = pc::text_color_of(cell.attribute);
                 for (std::size_t i = 0; i < glyph.count; ++i) {
                     const GridRectangle& r = glyph.strokes[i];
-                    strokes[static_cast<std::size_t>(pc::text_color_of(cell.attribute))].push_back(Box{
-                        .left = left + r.left, .top = top + r.top, .right = left + r.right, .bottom = top + r.bottom});
+                    Box box{
+                        .left = left + r.left, .top = top + r.top, .right = left + r.right, .bottom = top + r.bottom};
+                    overlap_joins(screen, column, row, color, r, box);
+                    strokes[static_cast<std::size_t>(color)].push_back(box);
                 }
             }
         }
