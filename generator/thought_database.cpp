@@ -67,31 +67,38 @@ bool is_readable_record(std::uint8_t stored_length) {
     return stored_length >= 1 && stored_length <= ThoughtRecord::capacity;
 }
 
+bool for_each_record(InputFile& file, std::uint64_t records,
+                     const std::function<void(std::uint64_t, std::string_view)>& take, int& error) {
+    std::string block(kRecordsPerBlock * kThoughtRecordSize, '\0');
+    for (std::uint64_t first = 0; first < records; first += kRecordsPerBlock) {
+        const std::uint64_t count = std::min<std::uint64_t>(kRecordsPerBlock, records - first);
+        std::size_t got = 0;
+        if (!file.read_at(first * kThoughtRecordSize, block.data(), count * kThoughtRecordSize, got, error)) {
+            return false;
+        }
+        for (std::uint64_t i = 0; i < count && (i + 1) * kThoughtRecordSize <= got; ++i) {
+            take(first + i + 1, std::string_view(block).substr(i * kThoughtRecordSize, kThoughtRecordSize));
+        }
+    }
+    return true;
+}
+
 bool survey_thoughts(ThoughtDatabase& database, DatabaseSurvey& survey, int& error) {
-    constexpr std::size_t kRecordsPerRead = 1024;
     survey = DatabaseSurvey{};
     std::uint64_t bytes = 0;
     if (!database.file->size(bytes, error)) {
         return false;
     }
     survey.trailing_bytes = bytes % kThoughtRecordSize;
-    const std::uint64_t records = std::min<std::uint64_t>(bytes / kThoughtRecordSize, kMaxThoughts);
-    std::string block(kRecordsPerRead * kThoughtRecordSize, '\0');
     bool found = false;
-    for (std::uint64_t first = 0; first < records; first += kRecordsPerRead) {
-        const std::uint64_t wanted = std::min<std::uint64_t>(kRecordsPerRead, records - first);
-        std::size_t got = 0;
-        if (!database.file->read_at(first * kThoughtRecordSize, block.data(), wanted * kThoughtRecordSize, got,
-                                    error)) {
-            return false;
-        }
-        for (std::size_t at = 0; at + kThoughtRecordSize <= got; at += kThoughtRecordSize) {
-            const std::string_view record = std::string_view(block).substr(at, kThoughtRecordSize);
+    return for_each_record(
+        *database.file, std::min<std::uint64_t>(bytes / kThoughtRecordSize, kMaxThoughts),
+        [&](std::uint64_t number, std::string_view record) {
             ++survey.records;
             survey.unreadable += is_readable_record(static_cast<std::uint8_t>(record[0])) ? 0 : 1;
             if (const std::string defect = record_defect(record); !defect.empty()) {
                 if (survey.defects++ == 0) {
-                    survey.first_defect = "record " + std::to_string(survey.records) + ": " + defect;
+                    survey.first_defect = "record " + std::to_string(number) + ": " + defect;
                 }
             }
             const auto length = static_cast<std::uint8_t>(
@@ -101,9 +108,8 @@ bool survey_thoughts(ThoughtDatabase& database, DatabaseSurvey& survey, int& err
                 std::memcpy(survey.longest.characters, record.data() + 1, ThoughtRecord::capacity);
                 found = true;
             }
-        }
-    }
-    return true;
+        },
+        error);
 }
 
 bool is_foreign_database(const DatabaseSurvey& survey) {

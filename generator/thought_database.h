@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ inline constexpr std::size_t kMaxThoughtLength = ThoughtRecord::capacity;
 // Record indexes are 16-bit signed numbers: 0 to 32,767.
 inline constexpr std::size_t kMaxThoughts = 32768;
 inline constexpr std::string_view kThoughtDatabaseName = "PLUME.DAT";
+// Records are read, and written by plumedat, this many at a time.
+inline constexpr std::size_t kRecordsPerBlock = 1024;
 
 struct ThoughtDatabase {
     std::unique_ptr<InputFile> file;
@@ -53,6 +56,12 @@ bool is_readable_record(std::uint8_t stored_length);
 // What a run and --check say of another program's file given the name.
 inline constexpr std::string_view kForeignDatabase =
     "not a database of plumedat's: most of its records hold no thought (make one with plumedat build)";
+
+// Hands the first `records` complete records of `file` to `take`, each with
+// its number from 1, read a block of them at a time, so that memory stays
+// flat whatever the file's size.
+bool for_each_record(InputFile& file, std::uint64_t records,
+                     const std::function<void(std::uint64_t, std::string_view)>& take, int& error);
 
 // The records a pick can read (the first 32,768), each as a pick reads it.
 struct DatabaseSurvey {

@@ -1,5 +1,5 @@
-// The small steps every way of writing a file shares: names split at their
-// last slash, and whole writes and reads that go on after a signal or a
+// The small steps every way of writing a file shares: a held file's name
+// in /proc, and whole writes and reads that go on after a signal or a
 // short count.
 #pragma once
 
@@ -13,8 +13,6 @@
 
 namespace plume {
 
-std::string directory_of(const std::string& path);
-std::string base_name_of(const std::string& path);
 // The name /proc gives an open descriptor: a held file reached without
 // walking its path again.
 std::string descriptor_path(int fd);

@@ -38,6 +38,7 @@ struct OutputTarget {
     bool exists = false;
     struct stat status = {};
     bool mount_root = false;  // a file mounted over the name (a bind mount): no rename takes it
+    int attributes = 0;       // the file's attributes (chattr), as read once for the way to write it
 };
 
 // What an output keeps of its target for its life: the folder (by a

@@ -117,8 +117,7 @@ struct AttributeRule {
 };
 
 AttributeRule rule_of_attributes(const SystemCalls& calls, const OutputTarget& target) {
-    if (target.exists &&
-        (attributes_of(calls, target.folder.get(), target.name.c_str(), target.status) & kUnchangeable) != 0) {
+    if (target.exists && (target.attributes & kUnchangeable) != 0) {
         return {.error = EPERM};
     }
     const int folder = attributes_of(calls, target.folder.get(), ".", target.folder_status);

@@ -179,6 +179,9 @@ OutputPlan PosixFileSystem::decide_output(std::string_view name, OutputTarget& t
                                  minor(target.status.st_rdev) == kNullDevice;
         return {.way = OutputWay::WriteToDevice, .room_unknown = !null_device && !S_ISFIFO(target.status.st_mode)};
     }
+    if (target.exists) {
+        target.attributes = attributes_of(calls_, target.folder.get(), target.name.c_str(), target.status);
+    }
     return choose_output_way(calls_, ways_, target, tried);
 }
 

@@ -13,7 +13,6 @@
 #include "platform/posix/extended_attributes.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_io.h"
-#include "platform/posix/output_way.h"
 #include "platform/posix/signal_restore.h"
 #include "platform/posix/temporary_files.h"
 
@@ -190,8 +189,7 @@ std::unique_ptr<OutputFile> open_replacing_output(const SystemCalls& calls, cons
         calls.fchmod(fd.get(), target.status.st_mode & 07777);
         // What lsattr shows goes with it where the new file can carry it;
         // a file system that keeps none keeps none for either.
-        const int carried =
-            attributes_of(calls, target.folder.get(), target.name.c_str(), target.status) & kCarriedAttributes;
+        const int carried = target.attributes & kCarriedAttributes;
         int flags = 0;
         if (carried != 0 && calls.get_attributes(fd.get(), &flags) == 0) {
             flags |= carried;

@@ -4,29 +4,9 @@
 
 #include "generator/color_layouts.h"
 #include "generator/thought_database.h"
-#include "platform/cp437.h"
 
 namespace plume {
 namespace {
-
-constexpr std::size_t kRecordsPerRead = 1024;  // and per write
-
-// Hands every complete record to `take` with its number from 1.
-bool for_each_record(InputFile& file, std::uint64_t records,
-                     const std::function<void(std::uint64_t, std::string_view)>& take, int& error) {
-    std::string block(kRecordsPerRead * kThoughtRecordSize, '\0');
-    for (std::uint64_t first = 0; first < records; first += kRecordsPerRead) {
-        const std::uint64_t count = std::min<std::uint64_t>(kRecordsPerRead, records - first);
-        std::size_t got = 0;
-        if (!file.read_at(first * kThoughtRecordSize, block.data(), count * kThoughtRecordSize, got, error)) {
-            return false;
-        }
-        for (std::uint64_t i = 0; i < count && (i + 1) * kThoughtRecordSize <= got; ++i) {
-            take(first + i + 1, std::string_view(block).substr(i * kThoughtRecordSize, kThoughtRecordSize));
-        }
-    }
-    return true;
-}
 
 std::string_view thought_of(std::string_view record) {
     const std::size_t length = std::min<std::size_t>(static_cast<std::uint8_t>(record[0]), ThoughtRecord::capacity);
@@ -46,10 +26,10 @@ std::string full_length_note(std::uint64_t count) {
 
 bool write_database(OutputFile& file, const std::vector<std::string>& thoughts, int& error) {
     std::string block;
-    block.reserve(kRecordsPerRead * kThoughtRecordSize);
-    for (std::size_t first = 0; first < thoughts.size(); first += kRecordsPerRead) {
+    block.reserve(kRecordsPerBlock * kThoughtRecordSize);
+    for (std::size_t first = 0; first < thoughts.size(); first += kRecordsPerBlock) {
         block.clear();
-        const std::size_t end = std::min(thoughts.size(), first + kRecordsPerRead);
+        const std::size_t end = std::min(thoughts.size(), first + kRecordsPerBlock);
         for (std::size_t i = first; i < end; ++i) {
             const ThoughtRecord record(thoughts[i]);
             block.append(reinterpret_cast<const char*>(&record), kThoughtRecordSize);
