@@ -1,27 +1,44 @@
 #!/usr/bin/env bash
 # The web page's font in the tree is what tools/make_page_font.py makes:
-# made anew from Debian's DejaVu Sans Mono, it has the same glyphs, the
-# same outlines and the same metrics (compared as a font, since another
-# fonttools may pack the same font into other bytes); the table of its
-# lines and blocks that the page draws as shapes is the same bytes.
-#   page_font_test.sh SOURCE_DIR
+# made anew from Debian's DejaVu Sans Mono, both forms have the same
+# glyphs, the same outlines and the same metrics (compared as fonts, since
+# another fonttools may pack the same font into other bytes); the table of
+# its lines and blocks that the page draws as shapes is the same bytes.
+# Then the font a page carries, read by fonttools: the glyphs its letters
+# show and no other, each the whole font's, with the licence.
+#   page_font_test.sh SOURCE_DIR PLUMEVIEW
 set -euo pipefail
 source=$1
+plumeview=$2
+fonts=$source/tools/plumeview/page_font
+remake="tools/make_page_font.py tools/plumeview/page_font/PlumeCells.woff2 tools/plumeview/page_font/PlumeCells.woff tools/plumeview/page_font/page_strokes.h"
 work=$(mktemp -d "${TMPDIR:-/tmp}/plume-font.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$source/tools/make_page_font.py" "$work/made.woff2" "$work/page_strokes.h"
+"$source/tools/make_page_font.py" "$work/made.woff2" "$work/made.woff" "$work/page_strokes.h"
 # The same bytes each time it is made, so that a build can be reproduced.
-"$source/tools/make_page_font.py" "$work/again.woff2" "$work/again.h"
-if ! cmp -s "$work/made.woff2" "$work/again.woff2" || ! cmp -s "$work/page_strokes.h" "$work/again.h"; then
-    echo "tools/make_page_font.py makes other bytes each time" >&2
+"$source/tools/make_page_font.py" "$work/again.woff2" "$work/again.woff" "$work/again.h"
+for made in made.woff2 made.woff page_strokes.h; do
+    again=${made/made/again}
+    again=${again/page_strokes/again}
+    if ! cmp -s "$work/$made" "$work/$again"; then
+        echo "tools/make_page_font.py makes other bytes each time ($made)" >&2
+        exit 1
+    fi
+done
+if ! cmp -s "$fonts/page_strokes.h" "$work/page_strokes.h"; then
+    echo "page_strokes.h in the tree differs from the one the script makes; run $remake" >&2
     exit 1
 fi
-if ! cmp -s "$source/tools/plumeview/page_font/page_strokes.h" "$work/page_strokes.h"; then
-    echo "page_strokes.h in the tree differs from the one the script makes; run" \
-        "tools/make_page_font.py tools/plumeview/page_font/PlumeCells.woff2 tools/plumeview/page_font/page_strokes.h" >&2
-    exit 1
-fi
-/usr/bin/python3 - "$source/tools/plumeview/page_font/PlumeCells.woff2" "$work/made.woff2" <<'PYTHON'
+# A display of letters, digits, signs, a shade, Greek, a control glyph and
+# a line (drawn as a shape: no glyph), in two colours.
+printf ' \r\n\033[0;37mAbc 123 (x)\r\n\033[1;33m\260\340\001\304\304 "&<>\r\n' >"$work/letters.ans"
+"$plumeview" --html "$work/page.html" "$work/letters.ans"
+"$plumeview" --html --fragment "$work/fragment.html" "$work/letters.ans"
+/usr/bin/python3 - "$fonts" "$work" "$remake" <<'PYTHON'
+import base64
+import html
+import io
+import re
 import sys
 from fontTools.ttLib import TTFont
 
@@ -49,16 +66,47 @@ def described(path):
     }
 
 
-kept, made = described(sys.argv[1]), described(sys.argv[2])
-wrong = [key for key in kept if kept[key] != made[key]]
-if wrong:
-    sys.exit("the font in the tree differs from the one the script makes in: " + ", ".join(wrong) +
-             "; run tools/make_page_font.py tools/plumeview/page_font/PlumeCells.woff2"
-             " tools/plumeview/page_font/page_strokes.h")
+fonts, work, remake = sys.argv[1:4]
+kept = described(f"{fonts}/PlumeCells.woff2")
+for tree, made in (("PlumeCells.woff2", "made.woff2"), ("PlumeCells.woff", "made.woff")):
+    for name, font in ((tree, described(f"{fonts}/{tree}")), ("its other form", described(f"{work}/{made}"))):
+        wrong = [key for key in kept if kept[key] != font[key]]
+        if wrong:
+            sys.exit(f"{name} differs from the font the script makes in: {', '.join(wrong)}; run {remake}")
 licence, address = kept["licence"]
 if not licence or "Bitstream" not in licence or not address or not address.startswith("http"):
     sys.exit(f"the font lacks its licence in its name table (13: {licence!r}, 14: {address!r})")
 if len(kept["cmap"]) < 255:  # bytes 0x01 to 0xFF; 0x00 is a blank of its own
     sys.exit(f"the font holds {len(kept['cmap'])} characters, fewer than code page 437's 255 glyphs")
-print(f"ok: {len(kept['cmap'])} characters, outlines, advances and metrics as the script makes them")
+
+# A cut font keeps the rest of the cut tables unread, the licence with
+# them; each table's sum is checked as fonttools reads it.
+for page in ("page.html", "fragment.html"):
+    text = open(f"{work}/{page}", encoding="utf-8").read()
+    faces = re.findall(r"src:url\(data:font/woff;base64,([^)]*)\) format\('woff'\);unicode-range:([^}]*)}", text)
+    if len(faces) != 1:
+        sys.exit(f"{page}: {len(faces)} cut fonts, not one")
+    cut_bytes = base64.b64decode(faces[0][0], validate=True)
+    cut = TTFont(io.BytesIO(cut_bytes), checkChecksums=2)
+    shown = set()
+    for run in re.findall(r"<text [^>]*>([^<]*)</text>", text):
+        shown |= {ord(c) for c in html.unescape(run)}
+    got = described(io.BytesIO(cut_bytes))
+    if set(got["cmap"]) != shown:
+        sys.exit(f"{page}: the cut font holds {sorted(set(got['cmap']) ^ shown)} beyond or short of the letters")
+    for code in shown:
+        if got["outlines"][code] != kept["outlines"][code] or got["advances"][code] != kept["advances"][code]:
+            sys.exit(f"{page}: U+{code:04X} is not the whole font's glyph")
+    if got["metrics"] != kept["metrics"] or got["licence"] != kept["licence"] or got["family"] != kept["family"]:
+        sys.exit(f"{page}: the cut font's metrics, names or licence are not the whole font's")
+    if cut.getGlyphOrder()[0] != ".notdef" or len(cut.getGlyphOrder()) != len(shown) + 1:
+        sys.exit(f"{page}: {len(cut.getGlyphOrder())} glyphs for {len(shown)} characters and .notdef")
+    ranges = set()
+    for part in faces[0][1].split(","):
+        low, _, high = part.removeprefix("U+").partition("-")
+        ranges |= set(range(int(low, 16), int(high or low, 16) + 1))
+    if ranges != shown:
+        sys.exit(f"{page}: the unicode-range {faces[0][1]} is not the letters'")
+print(f"ok: {len(kept['cmap'])} characters, outlines, advances and metrics as the script makes them;"
+      f" a page carries its {len(shown)} glyphs alone, each the font's, with the licence")
 PYTHON

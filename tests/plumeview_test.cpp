@@ -259,34 +259,40 @@ TEST(Plumeview, ALineThatChangesColourOverlapsAtTheJoin) {
     EXPECT_NE(path_of(7).find("d=\"M40 7h16v2h-16z\""), std::string::npos) << path_of(7);
 }
 
-// A page stays small, font and all: at most 24 KiB for any layout, even
-// with a thought whose every character is written as an entity.
-TEST(Plumeview, APageIsAtMost24KiB) {
-    const ThoughtRecord thought(std::string(70, '&'));
-    for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
-        const TextScreen screen = view_display(ansi_display_bytes(BbsType::Wildcat, layout, thought, "2.20"));
-        EXPECT_LE(screen_as_html(screen, HtmlForm::Page).size(), std::size_t{24} * 1024) << int(layout);
+// A page carries the glyphs it draws and no others: small for the thought
+// of every day, and at most 24 KiB for one of 70 glyphs that no other
+// thought shares, each written as an entity where it is a sign.
+TEST(Plumeview, APageCarriesTheGlyphsItDraws) {
+    std::string every_glyph;
+    for (int byte = 0x21; every_glyph.size() < 70; ++byte) {
+        if (byte < 0xB0 || byte > 0xDF) {
+            every_glyph.push_back(static_cast<char>(byte == 0x7F ? '&' : byte));
+        }
+    }
+    const struct {
+        std::string thought;
+        std::size_t most;
+    } cases[] = {{"Patience: the nightly mail run is still packing.", std::size_t{11} * 1024},
+                 {every_glyph, std::size_t{24} * 1024}};
+    for (const auto& c : cases) {
+        for (ColorLayout layout : {ColorLayout::White, ColorLayout::Blue, ColorLayout::Red, ColorLayout::Purple}) {
+            const TextScreen screen =
+                view_display(ansi_display_bytes(BbsType::Wildcat, layout, ThoughtRecord(c.thought), "2.20"));
+            EXPECT_LE(screen_as_html(screen, HtmlForm::Page).size(), c.most) << int(layout) << " " << c.thought;
+        }
     }
 }
 
-// The page's font is in its style, whole: the base64 of the font's bytes.
-TEST(Plumeview, TheFontIsInTheStyleWhole) {
-    const std::string fragment = screen_as_html(TextScreen{}, HtmlForm::Fragment);
-    const std::string start = "src:url(data:font/woff2;base64,";
-    const std::size_t from = fragment.find(start);
-    ASSERT_NE(from, std::string::npos);
-    const std::size_t end = fragment.find(')', from);
-    const std::string encoded = fragment.substr(from + start.size(), end - from - start.size());
+std::string decoded_base64(std::string_view encoded) {
     constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string decoded;
     std::uint32_t bits = 0;
     int count = 0;
     for (char c : encoded) {
-        if (c == '=') {
+        const std::size_t digit = kDigits.find(c);
+        if (digit == std::string_view::npos) {
             break;
         }
-        const std::size_t digit = kDigits.find(c);
-        ASSERT_NE(digit, std::string_view::npos) << c;
         bits = (bits << 6) | static_cast<std::uint32_t>(digit);
         count += 6;
         if (count >= 8) {
@@ -294,9 +300,22 @@ TEST(Plumeview, TheFontIsInTheStyleWhole) {
             decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
         }
     }
+    return decoded;
+}
+
+// The style that fragments share carries the whole font (what a page
+// carries is tested against fonttools); a page with no letters, no font.
+TEST(Plumeview, TheSharedStyleCarriesTheWholeFont) {
+    const std::string style = fragment_style();
+    const std::string start = "src:url(data:font/woff2;base64,";
+    const std::size_t from = style.find(start);
+    ASSERT_NE(from, std::string::npos);
+    const std::string encoded = style.substr(from + start.size(), style.find(')', from) - from - start.size());
     EXPECT_EQ(encoded.size() % 4, 0u);
-    EXPECT_EQ(decoded, page_font_woff2());
-    EXPECT_EQ(decoded.substr(0, 4), "wOF2");
+    EXPECT_EQ(decoded_base64(encoded), page_font_woff2());
+    for (HtmlForm form : {HtmlForm::Page, HtmlForm::Fragment}) {
+        EXPECT_EQ(screen_as_html(TextScreen{}, form).find("@font-face"), std::string::npos) << int(form);
+    }
 }
 
 // The display's words follow the grid as text, the frames left out, in

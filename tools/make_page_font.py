@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the font of plumeview's web page, Plume Cells, from DejaVu Sans Mono.
 
-   make_page_font.py OUT.woff2 OUT_STROKES.h
+   make_page_font.py OUT.woff2 OUT.woff OUT_STROKES.h
 
 The page draws code page 437 and nothing else, so the font holds those 256
 glyphs alone, in one cell of the PC's proportions: 1024 units wide (half an
@@ -15,6 +15,12 @@ drawing, shades and blocks (0xB0 to 0xDF) are drawn here on the cell's
 joins whatever the zoom; strokes that go on into the next cell reach a
 little beyond the edge, so that no seam shows where two cells meet.
 
+OUT.woff2 is the whole font, for a style that many pages share. OUT.woff is
+the same font in the form a page's font is cut from: a WOFF file whose
+tables are stored as they are, but the name table (the licence, the same in
+every page), compressed once here; plumeview takes the glyphs that a page
+shows from it and compresses nothing at run time.
+
 The same strokes of the box drawing and blocks (0xB3 to 0xDF) go to
 OUT_STROKES.h as rectangles of that grid, for the page to draw them as
 shapes of one colour each: a shape has no seam inside it at any scale,
@@ -24,7 +30,10 @@ Needs Debian's fonts-dejavu-core, python3-fonttools and python3-brotli. The
 Bitstream Vera licence of DejaVu allows a modified font under another name:
 the result is named Plume Cells and keeps the licence in its name table.
 """
+import io
+import struct
 import sys
+import zlib
 
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.pens.transformPen import TransformPen
@@ -289,9 +298,38 @@ def scaled_glyph(name, glyph_set, scale):
     return pen.glyph()
 
 
+def table_checksum(data):
+    padded = data + b"\0" * (-len(data) % 4)
+    return sum(struct.unpack(f">{len(padded) // 4}I", padded)) & 0xFFFFFFFF
+
+
+def write_cuttable_woff(font, path):
+    """The font as WOFF 1.0, every table stored as it is but the name."""
+    sfnt = io.BytesIO()
+    font.flavor = None
+    font.save(sfnt)
+    tables = TTFont(io.BytesIO(sfnt.getvalue())).reader
+    tags = sorted(tables.keys())
+    entries = []
+    offset = 44 + 20 * len(tags)
+    for tag in tags:
+        data = tables[tag]
+        stored = zlib.compress(data, 9) if tag == "name" else data
+        entries.append((tag, offset, stored, len(data), table_checksum(data)))
+        offset += len(stored) + (-len(stored) % 4)
+    sfnt_size = 12 + 16 * len(tags) + sum(len(tables[t]) + (-len(tables[t]) % 4) for t in tags)
+    out = struct.pack(">4sIIHHIHHIIIII", b"wOFF", 0x00010000, offset, len(tags), 0, sfnt_size, 1, 0, 0, 0, 0, 0, 0)
+    for tag, at, stored, length, checksum in entries:
+        out += struct.pack(">4sIIII", tag.encode("ascii"), at, len(stored), length, checksum)
+    for _, _, stored, _, _ in entries:
+        out += stored + b"\0" * (-len(stored) % 4)
+    with open(path, "wb") as file:
+        file.write(out)
+
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: make_page_font.py OUT.woff2 OUT_STROKES.h")
+    if len(sys.argv) != 4:
+        sys.exit("usage: make_page_font.py OUT.woff2 OUT.woff OUT_STROKES.h")
     glyphs = cp437_glyphs()
     font = TTFont(SOURCE, recalcTimestamp=False)  # the same bytes each time it is made
     cmap = font.getBestCmap()
@@ -343,9 +381,10 @@ def main():
     copyright_text = names.getDebugName(0)
     names.setName(copyright_text + " Plume Cells: DejaVu Sans Mono in the cells of code page 437.", 0, 3, 1, 0x409)
 
+    write_cuttable_woff(font, sys.argv[2])
     font.flavor = "woff2"
     font.save(sys.argv[1])
-    strokes_header(sys.argv[2])
+    strokes_header(sys.argv[3])
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@ constexpr std::uint8_t kFirstFrameByte = 0xB0;  // shades, lines and blocks of c
 constexpr std::uint8_t kLastFrameByte = 0xDF;
 constexpr int kBackgroundColors = 8;
 using ColorsUsed = std::array<bool, pc::kColorCount>;
+using GlyphsUsed = std::array<bool, 256>;  // by the byte of code page 437
 
 // The grid is one picture, an SVG that scales as a whole: inside it each
 // cell is 8 x 16 units, the PC's cell, and everything of one colour is one
@@ -225,7 +226,7 @@ void append_paths(std::string& out, ShapesOfColors& shapes, std::string_view kin
 
 // A row's letters, each run of one colour one text; blanks between letters
 // of a colour stay in their run, and lines and blocks, being shapes, end it.
-void append_row_text(std::string& out, const TextScreen& screen, int row, ColorsUsed& used) {
+void append_row_text(std::string& out, const TextScreen& screen, int row, ColorsUsed& used, GlyphsUsed& glyphs) {
     int column = 1;
     while (column <= kScreenColumns) {
         const Cell first = read_cell(screen, column, row);
@@ -253,8 +254,11 @@ void append_row_text(std::string& out, const TextScreen& screen, int row, Colors
                tenths((row - 1) * kCellHeight * 10 + kBaselineTenths) + "\" textLength=\"" +
                std::to_string((end - column) * kCellWidth) + "\">";
         for (; column < end; ++column) {
-            const std::uint8_t byte = read_cell(screen, column, row).character;
-            append_escaped(out, is_blank(byte) ? U' ' : cp437_glyph(byte));
+            const std::uint8_t byte = is_blank(read_cell(screen, column, row).character)
+                                          ? std::uint8_t{' '}
+                                          : read_cell(screen, column, row).character;
+            glyphs[byte] = true;
+            append_escaped(out, cp437_glyph(byte));
         }
         out += "</text>\n";
     }
@@ -312,8 +316,10 @@ void overlap_joins(const TextScreen& screen, int column, int row, int color, con
 
 // The rows down to the last that is not blank, as one picture: the
 // backgrounds, then the lines and blocks, then the letters.
-// `text_colors` and `backgrounds` mark each colour that has a class.
-std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, ColorsUsed& backgrounds) {
+// `text_colors` and `backgrounds` mark each colour that has a class, and
+// `glyphs` each glyph of the letters.
+std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, ColorsUsed& backgrounds,
+                          GlyphsUsed& glyphs) {
     const int rows = last_shown_row(screen);
     ShapesOfColors cells;
     ShapesOfColors strokes;
@@ -354,17 +360,42 @@ std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, Col
     out += "</g>\n<g class=\"" + std::string(kGlyphsClass) + "\" " + std::string(kGlyphAttributes) + ">\n";
     append_paths(out, strokes, kTextColorClass, text_colors);
     for (int row = 1; row <= rows; ++row) {
-        append_row_text(out, screen, row, text_colors);
+        append_row_text(out, screen, row, text_colors, glyphs);
     }
     return out + "</g>\n</g>\n";
 }
 
+// The whole font, for the style that every display's fragments share.
+std::string whole_font_face() {
+    return "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff2;base64," +
+           base64(page_font_woff2()) + ") format('woff2')}\n";
+}
+
+// The font of the glyphs a display's letters show, and no other: a page
+// carries what it draws. Its range lets a host that shows two displays, or
+// the shared style beside one, join their faces into one family.
+std::string own_font_face(const GlyphsUsed& glyphs) {
+    std::vector<char32_t> characters;
+    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+        if (glyphs[byte]) {
+            characters.push_back(cp437_glyph(static_cast<std::uint8_t>(byte)));
+        }
+    }
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    const std::string font = cut_page_font(characters);
+    if (font.empty()) {
+        return {};
+    }
+    return "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff;base64," + base64(font) +
+           ") format('woff');unicode-range:" + unicode_range_of(characters) + "}\n";
+}
+
 // The font, the block and the class of each colour that is marked used.
-std::string block_style(const ColorsUsed& text_colors, const ColorsUsed& backgrounds) {
+std::string block_style(std::string_view font_face, const ColorsUsed& text_colors, const ColorsUsed& backgrounds) {
     const std::string display = "." + std::string(kDisplayClass);
     const std::string screen = display + " ." + std::string(kBlockClass);
-    std::string style = "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff2;base64," +
-                        base64(page_font_woff2()) + ") format('woff2')}\n";
+    std::string style(font_face);
     style += display + std::string(kDisplayStyle) + "\n";
     style += screen + std::string(kScreenStyle) + "\n";
     style += screen + " text{" + std::string(kGlyphStyle) + "'" + std::string(kFontFamily) + "',monospace}\n";
@@ -453,7 +484,8 @@ std::string displayed_thought(const TextScreen& screen) {
 std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
     ColorsUsed text_colors{};
     ColorsUsed backgrounds{};
-    const std::string picture = block_picture(screen, text_colors, backgrounds);
+    GlyphsUsed glyphs{};
+    const std::string picture = block_picture(screen, text_colors, backgrounds, glyphs);
     if (form == HtmlForm::FragmentAlone) {
         return display_block(screen, picture, {});
     }
@@ -461,7 +493,8 @@ std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
         // The style inside the picture: an SVG's style element may stand
         // anywhere in a body, where an HTML one may not, and it applies to
         // the whole page as one in the head would.
-        return display_block(screen, picture, "<style>\n" + block_style(text_colors, backgrounds) + "</style>\n");
+        return display_block(screen, picture,
+                             "<style>\n" + block_style(own_font_face(glyphs), text_colors, backgrounds) + "</style>\n");
     }
     const std::string thought = displayed_thought(screen);
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -470,7 +503,7 @@ std::string screen_as_html(const TextScreen& screen, HtmlForm form) {
            "\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            escaped(thought.empty() ? kUntitled : thought) + "</title>\n<style>\n" + std::string(kPageStyle) + "\n" +
-           block_style(text_colors, backgrounds) + "</style>\n</head>\n<body>\n<main>\n" +
+           block_style(own_font_face(glyphs), text_colors, backgrounds) + "</style>\n</head>\n<body>\n<main>\n" +
            display_block(screen, picture, {}, true) + "</main>\n</body>\n</html>\n";
 }
 
@@ -479,7 +512,7 @@ std::string fragment_style() {
     ColorsUsed backgrounds{};
     text_colors.fill(true);
     std::fill_n(backgrounds.begin(), kBackgroundColors, true);
-    return "<style>\n" + block_style(text_colors, backgrounds) + "</style>\n";
+    return "<style>\n" + block_style(whole_font_face(), text_colors, backgrounds) + "</style>\n";
 }
 
 }  // namespace plume
