@@ -525,8 +525,8 @@ std::string unescaped(const std::string& text) {
 // The text of the first element that starts with `open`, up to `close`.
 std::string element_text(const std::string& dom, const std::string& open, const std::string& close) {
     const std::size_t start = dom.find(open);
-    const std::size_t end = dom.find(close, start);
-    if (start == std::string::npos || end == std::string::npos) {
+    const std::size_t end = start == std::string::npos ? start : dom.find(close, start + open.size());
+    if (end == std::string::npos) {
         return {};
     }
     return dom.substr(start + open.size(), end - start - open.size());
@@ -997,6 +997,52 @@ TEST(PlumeviewBrowser, AFragmentFitsANarrowColumn) {
         EXPECT_EQ(seen[1], kBodyPadding + column) << host.name << ": the grid is not the column's width";
         EXPECT_LE(seen[2], seen[3]) << host.name << ": the block runs out of the column";
         EXPECT_LE(seen[4], seen[5]) << host.name << ": the words run out of the block";
+    }
+}
+
+// axe-core's rules, on a page of its own and on a host page that holds the
+// fragment (the host's own part as a board's page has it): no violation.
+// The page's policy, which lets no script run, is left out of the copy
+// that axe reads.
+TEST(PlumeviewBrowser, AxeFindsNoViolationInAPageOrAHost) {
+    if (is_firefox()) {
+        GTEST_SKIP() << "Firefox dumps no DOM";
+    }
+    std::string why;
+    ASSERT_TRUE(browser_starts(why)) << why;
+    const std::string folder = std::string(PLUME_BUILD_DIR) + "/axe";
+    const std::string axe = folder + "/node_modules/axe-core/axe.min.js";
+    const Command fetched = run_command(std::string(PLUME_SOURCE_DIR) + "/tools/fetch_npm.sh " + folder +
+                                        " axe-core@4.14.1 " + axe + " 2>&1");
+    ASSERT_EQ(fetched.status, 0) << fetched.output;
+    const std::string script = read_file_bytes(axe);
+    const NoMonospaceFonts fonts;
+    Display d;
+    make_display(d, 1);
+    ASSERT_EQ(run_command(std::string(PLUMEVIEW_BINARY) + " --html --fragment " + d.dir.file("inline.inc") + " " +
+                          d.dir.file("plume.ans"))
+                  .status,
+              0);
+    const Host host{.name = "a board's page",
+                    .head = "<title>A board</title>",
+                    .open = "<main><h1>A board</h1>",
+                    .close = "</main>"};
+    std::string hosting = host_page(host, "", read_file_bytes(d.dir.file("inline.inc")));
+    hosting.replace(hosting.find("<html>"), 6, "<html lang=\"en\">");
+    for (const auto& [name, page] : {std::pair{"the page", d.html}, {"a host page", hosting}}) {
+        std::string checked = page;
+        if (const std::size_t policy = checked.find("<meta http-equiv=\"Content-Security-Policy\"");
+            policy != std::string::npos) {
+            checked.erase(policy, checked.find('>', policy) + 1 - policy);
+        }
+        checked.insert(checked.rfind("</body>"),
+                       "<script>" + script +
+                           "</script><script>axe.run(document).then(r => document.body.setAttribute('data-axe', "
+                           "r.violations.map(v => v.id + ':' + v.nodes.length).join(' ') || 'none'));</script>");
+        write_file_bytes(d.dir.file("axe.html"), checked);
+        const Command dom = run_command(
+            browser(fonts, View{}, "--virtual-time-budget=10000 --dump-dom file://" + d.dir.file("axe.html")));
+        EXPECT_EQ(element_text(dom.output, "data-axe=\"", "\""), "none") << name;
     }
 }
 

@@ -7,17 +7,8 @@
 set -euo pipefail
 build=$(realpath "$1")
 cd "$(dirname "$0")/.."
-# An npm package, pinned, fetched once into the build folder: where its
-# FILE is missing.
-fetch_once() {  # folder, package@version, file
-    [ -f "$3" ] && return 0
-    npm install --silent --no-audit --no-fund --prefix "$1" "$2" > /dev/null || {
-        echo "check_pages.sh: could not fetch $2 with npm (no network?)" >&2
-        exit 1
-    }
-}
 checker="$build/vnu/node_modules/vnu-jar/build/dist/vnu.jar"
-fetch_once "$build/vnu" vnu-jar@26.10.12 "$checker"
+tools/fetch_npm.sh "$build/vnu" vnu-jar@26.10.12 "$checker"
 cmake --build "$build" --target plume plumedat plumeview > /dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/plume-pages.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -39,32 +30,3 @@ cp examples/PLUME.CFG "$work/"
 java -jar "$checker" --also-check-css --errors-only "$work/page.html" "$work/host-fragment.html" \
     "$work/host-style.html"
 echo "the Nu checker: no error in a page, a host page with the fragment, one with its style in the head"
-
-# axe-core (npm's, pinned) in headless Chromium on the page and on a host
-# page: no violation of any rule it runs. The page's policy, which lets no
-# script run, is left out of the copy that axe reads.
-axe="$build/axe/node_modules/axe-core/axe.min.js"
-fetch_once "$build/axe" axe-core@4.14.1 "$axe"
-browser=$(command -v chromium-headless-shell || command -v chromium || true)
-[ -n "$browser" ] || { echo "check_pages.sh: no chromium-headless-shell for axe" >&2; exit 1; }
-sandbox=()
-[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
-violations=0
-for page in page.html host-fragment.html; do
-    checked="$work/axe-$page"
-    {
-        sed '/http-equiv="Content-Security-Policy"/d; s#</body>##; s#</html>##' "$work/$page"
-        printf '<script>'
-        cat "$axe"
-        printf '</script><script>axe.run(document).then(r => { document.body.setAttribute("data-axe", '
-        printf 'r.violations.map(v => v.id + ":" + v.nodes.length).join(" ") || "none"); });</script></body></html>\n'
-    } > "$checked"
-    said=$("$browser" "${sandbox[@]}" --headless --disable-gpu --no-first-run --disable-background-networking \
-        --virtual-time-budget=10000 --dump-dom "file://$checked" 2> /dev/null | grep -o 'data-axe="[^"]*"' || true)
-    if [ "$said" != 'data-axe="none"' ]; then
-        echo "axe-core on $page: ${said:-no answer}" >&2
-        violations=$((violations + 1))
-    fi
-done
-[ "$violations" -eq 0 ]
-echo "axe-core: no violation in a page or in a host page with the fragment"
