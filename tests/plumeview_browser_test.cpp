@@ -27,6 +27,7 @@
 #include "plume_process.h"
 #include "test_support.h"
 #include "tools/plumeview/display_view.h"
+#include "tools/plumeview/page_font/page_strokes.h"
 #include "tools/plumeview/pc_palette.h"
 
 namespace plume {
@@ -455,6 +456,28 @@ bool is_line_glyph(std::uint8_t character) {
     return character >= kFirstLine && character <= kLastLine;
 }
 
+// Whether a seam at the join of two lines could be told by its colour: not
+// where some blend of the two colours is what a background is (White's
+// white, dark grey and black all blend into its grey), since a smoothed
+// boundary between them is then that colour with no background in it.
+// count_seams_at_joins judges those joins, in one colour.
+bool join_shows_a_seam(const Cell& one, const Cell& other, const Rgb& background_one, const Rgb& background_other) {
+    constexpr double kBlend = 32;
+    const Rgb a = rgb_of(pc::text_color_of(one.attribute));
+    const Rgb b = rgb_of(pc::text_color_of(other.attribute));
+    const auto nearest_blend = [&](const Rgb& background) {
+        const double way[3] = {double(b.red) - a.red, double(b.green) - a.green, double(b.blue) - a.blue};
+        const double to[3] = {double(background.red) - a.red, double(background.green) - a.green,
+                              double(background.blue) - a.blue};
+        const double length2 = way[0] * way[0] + way[1] * way[1] + way[2] * way[2];
+        const double t =
+            length2 > 0 ? std::clamp((to[0] * way[0] + to[1] * way[1] + to[2] * way[2]) / length2, 0.0, 1.0) : 0;
+        const double off[3] = {to[0] - t * way[0], to[1] - t * way[1], to[2] - t * way[2]};
+        return std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
+    };
+    return nearest_blend(background_one) >= kBlend && nearest_blend(background_other) >= kBlend;
+}
+
 // Where two line glyphs meet across a row boundary, every column of pixels
 // that is ink a few pixels above the boundary and a few below is ink all
 // the way between: a vertical line never breaks between rows.
@@ -465,12 +488,13 @@ int count_broken_joins(const Picture& picture, const Grid& grid, const TextScree
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell upper = read_cell(screen, column, row);
             const Cell lower = read_cell(screen, column, row + 1);
-            if (!is_line_glyph(upper.character) || !is_line_glyph(lower.character)) {
+            const Rgb above_background = expected_background(screen, column, row);
+            const Rgb below_background = expected_background(screen, column, row + 1);
+            if (!is_line_glyph(upper.character) || !is_line_glyph(lower.character) ||
+                !join_shows_a_seam(upper, lower, above_background, below_background)) {
                 continue;
             }
             const int boundary = grid.cell_top(row + 1);
-            const Rgb above_background = expected_background(screen, column, row);
-            const Rgb below_background = expected_background(screen, column, row + 1);
             // Ink is a pixel well away from the background; the faint edge
             // of a smoothed line is neither ink nor a break.
             constexpr double kInk = 96;
@@ -493,6 +517,105 @@ int count_broken_joins(const Picture& picture, const Grid& grid, const TextScree
         }
     }
     return broken;
+}
+
+// The page with its lines and blocks all white and its letters hidden: the
+// shapes of two colours that meet are still two shapes, and a seam
+// between them shows as background, whatever blend their colours make.
+std::string with_lines_in_one_colour(std::string html) {
+    html.insert(html.find("</head>"),
+                "<style>.plume-screen .plume-glyphs path{fill:#ffffff!important}"
+                ".plume-screen .plume-glyphs text{display:none!important}</style>");
+    return html;
+}
+
+// Where a line goes on from one cell into the next (along a row or down a
+// column, in one colour or two), in the picture with_lines_in_one_colour
+// makes: every pixel across the join, within a unit of the cells'
+// boundary, is as white as the line a unit into either cell. Which strokes
+// meet is the font's own table; only pixels the line covers whole a unit
+// into both cells are judged, so that a line thinner than a pixel is not.
+int count_seams_at_joins(const Picture& picture, const Grid& grid, const TextScreen& screen, const std::string& what) {
+    constexpr double kWhole = 0.9;
+    constexpr double kSeam = 0.2;
+    const Rgb white{0xFF, 0xFF, 0xFF};
+    // The font's strokes are on the PC's cell, the PNG's 8 x 16.
+    const double unit_x = grid.cell_width / kPngCellWidth;
+    const double unit_y = grid.cell_height / kPngCellHeight;
+    int seams = 0;
+    const auto judge = [&](bool along_row, int column, int row, const GridRectangle& a, const GridRectangle& b) {
+        const int from = along_row ? std::max(a.top, b.top) : std::max(a.left, b.left);
+        const int to = along_row ? std::min(a.bottom, b.bottom) : std::min(a.right, b.right);
+        const Rgb background = expected_background(screen, column, row);
+        const Rgb next_background =
+            along_row ? expected_background(screen, column + 1, row) : expected_background(screen, column, row + 1);
+        const auto whiteness = [&](int x, int y, const Rgb& under) {
+            const double full = distance(white, under);
+            return full > 0 ? 1 - distance(picture.at(x, y), white) / full : 1;
+        };
+        // Across the line: the pixels whose centres lie inside the span.
+        const double cell_left = grid.left + (column - 1) * grid.cell_width;
+        const double cell_top = grid.top + (row - 1) * grid.cell_height;
+        const double span_from = along_row ? cell_top + from * unit_y : cell_left + from * unit_x;
+        const double span_to = along_row ? cell_top + to * unit_y : cell_left + to * unit_x;
+        const double boundary = along_row ? cell_left + grid.cell_width : cell_top + grid.cell_height;
+        const double unit = along_row ? unit_x : unit_y;
+        const int first_along = static_cast<int>(std::ceil(boundary - unit - 0.5));
+        const int last_along = static_cast<int>(std::floor(boundary + unit - 0.5));
+        for (int across = static_cast<int>(std::ceil(span_from - 0.5));
+             across <= static_cast<int>(std::floor(span_to - 0.5)); ++across) {
+            const auto at = [&](int along, const Rgb& under) {
+                return along_row ? whiteness(along, across, under) : whiteness(across, along, under);
+            };
+            const double before = at(first_along, background);
+            const double after = at(last_along, next_background);
+            if (before < kWhole || after < kWhole) {
+                continue;
+            }
+            for (int along = first_along; along <= last_along; ++along) {
+                const Rgb& under = along < boundary - 0.5 ? background : next_background;
+                if (at(along, under) < std::min(before, after) - kSeam) {
+                    if (++seams <= 5) {
+                        ADD_FAILURE() << what << ": a seam where the line of " << column << "," << row << " goes on "
+                                      << (along_row ? "right" : "down") << ", pixel " << (along_row ? along : across)
+                                      << "," << (along_row ? across : along);
+                    }
+                    break;
+                }
+            }
+        }
+    };
+    for (int row = 1; row <= last_shown_row(screen); ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell cell = read_cell(screen, column, row);
+            if (!is_line_glyph(cell.character)) {
+                continue;
+            }
+            const StrokedGlyph& here = kStrokedGlyphs[cell.character - kFirstStrokedByte];
+            for (const bool along_row : {true, false}) {
+                const int next_column = along_row ? column + 1 : column;
+                const int next_row = along_row ? row : row + 1;
+                if (next_column > kScreenColumns || next_row > last_shown_row(screen) ||
+                    !is_line_glyph(read_cell(screen, next_column, next_row).character)) {
+                    continue;
+                }
+                const StrokedGlyph& next =
+                    kStrokedGlyphs[read_cell(screen, next_column, next_row).character - kFirstStrokedByte];
+                for (std::size_t i = 0; i < here.count; ++i) {
+                    for (std::size_t j = 0; j < next.count; ++j) {
+                        const GridRectangle& a = here.strokes[i];
+                        const GridRectangle& b = next.strokes[j];
+                        const bool meet = along_row ? a.right == kPngCellWidth && b.left == 0
+                                                    : a.bottom == kPngCellHeight && b.top == 0;
+                        if (meet) {
+                            judge(along_row, column, row, a, b);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return seams;
 }
 
 std::string unescaped(const std::string& text) {
@@ -733,11 +856,20 @@ TEST(PlumeviewBrowser, NoSeamAtAnyScaleOrWidth) {
     }
     views.push_back(View{.scale = 3, .width = 768});
     views.push_back(View{.scale = 2, .width = 512});
-    for (const int scheme : {2, 3}) {
+    // White's frame changes colour along its lines; Blue's and Red's not.
+    for (const int scheme : {1, 2, 3}) {
         Display d;
         make_display(d, scheme);
+        const std::string one_colour = d.dir.file("one-colour.html");
+        write_file_bytes(one_colour, with_lines_in_one_colour(d.html));
         for (const View& view : views) {
-            expect_cells(fonts, view, page_placement(view), d.page, d.html, d, "scheme " + std::to_string(scheme));
+            const std::string what = "scheme " + std::to_string(scheme);
+            expect_cells(fonts, view, page_placement(view), d.page, d.html, d, what);
+            Picture lines;
+            ASSERT_TRUE(screenshot(fonts, view, one_colour, lines)) << what;
+            EXPECT_EQ(count_seams_at_joins(lines, grid_of(view, page_placement(view)), d.screen,
+                                           what + " in one colour, " + view_name(view)),
+                      0);
         }
     }
 }
