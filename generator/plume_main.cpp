@@ -1,5 +1,6 @@
 // plume: writes the ANSI and ASCII display files of one random thought.
 // It takes no arguments but --help, --version and --check.
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,7 +58,9 @@ std::string current_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plume::open_closed_standard_descriptors();
+    if (!plume::open_closed_standard_descriptors()) {
+        return EX_OSERR;
+    }
     plume::ignore_write_signals();
     plume::FdOutputStream standard_output(STDOUT_FILENO);
     plume::FdOutputStream standard_error(STDERR_FILENO);

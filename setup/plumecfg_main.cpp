@@ -1,5 +1,6 @@
 // plumecfg: edits PLUME.CFG full-screen. It takes no arguments but --help
 // and --version.
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,7 +30,9 @@ constexpr plume::ProgramText kProgram{
 int main(int argc, char** argv) {
     // A save past the file-size limit, or an answer into a closed pipe,
     // fails and says so; it does not kill.
-    plume::open_closed_standard_descriptors();
+    if (!plume::open_closed_standard_descriptors()) {
+        return EX_OSERR;
+    }
     plume::ignore_write_signals();
     {
         plume::FdOutputStream out(STDOUT_FILENO, plume::StreamText::Raw);

@@ -244,24 +244,52 @@ TEST(PlumeEndToEnd, CheckCannotTellADevicesRoom) {
 }
 
 // Started with standard input, output or error closed (a careless parent),
-// a run gives those numbers to no file of its own: /dev/null takes them,
-// and the displays and PLUME.CFG hold what a run with all three open makes
-// (one thought and a fixed scheme: the same bytes).
+// a program gives those numbers to no file of its own: /dev/null takes
+// them, or, where /dev/null cannot be opened (refused under strace), an
+// empty file in memory; its outputs (and PLUME.CFG) hold what a run
+// with all three open makes, byte for byte (one thought and a fixed
+// scheme: the same bytes), the error lines it writes going nowhere.
 TEST(PlumeEndToEnd, ClosedStandardDescriptorsTakeNoFile) {
-    const auto run_with = [](const ScratchDir& dir, const std::string& redirections) {
+    struct Case {
+        const char* name;
+        std::string command;  // run in the folder
+        std::vector<const char*> outputs;
+    };
+    const Case cases[] = {
+        {"plume", PLUME_BINARY, {"PLUME.CFG", "plume.ans", "plume.asc"}},
+        {"plumedat build", std::string(PLUMEDAT_BINARY) + " build thoughts.txt NEW.DAT", {"NEW.DAT"}},
+        {"plumeview --html", std::string(PLUMEVIEW_BINARY) + " --html page.html shown.ans", {"page.html"}},
+    };
+    const auto run_with = [](const ScratchDir& dir, const std::string& command, const std::string& redirections,
+                             bool refuse_null) {
         install(dir, {"plume.ans", "plume.asc", "PCB", "1"});
-        const std::string command = "cd '" + dir.path() + "' && setsid sh -c 'exec " + std::string(PLUME_BINARY) + " " +
-                                    redirections + "' < /dev/null > /dev/null 2>&1";
-        const int status = std::system(command.c_str());
+        write_file_bytes(dir.file("thoughts.txt"), "A thought.\nAnother thought.\n");
+        if (command.find("shown.ans") != std::string::npos) {  // a display of a run with all three open
+            EXPECT_EQ(run_plume(dir).exit_code, 0);
+            std::filesystem::rename(dir.file("plume.ans"), dir.file("shown.ans"));
+        }
+        // LeakSanitizer cannot work under ptrace.
+        const std::string refusing = refuse_null ? "env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -P "
+                                                   "/dev/null -e trace=openat -e inject=openat:error=EACCES "
+                                                 : "";
+        const std::string line = "cd '" + dir.path() + "' && setsid sh -c 'exec " + refusing + command + " " +
+                                 redirections + "' < /dev/null > /dev/null 2>&1";
+        const int status = std::system(line.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ScratchDir reference;
-    ASSERT_EQ(run_with(reference, ""), 0);
-    for (const char* closed : {"<&-", ">&-", "2>&-", "<&- >&- 2>&-"}) {
-        ScratchDir dir;
-        EXPECT_EQ(run_with(dir, closed), 0) << closed;
-        for (const char* name : {"PLUME.CFG", "plume.ans", "plume.asc"}) {
-            EXPECT_EQ(read_file_bytes(dir.file(name)), read_file_bytes(reference.file(name))) << closed << " " << name;
+    for (const Case& c : cases) {
+        ScratchDir reference;
+        ASSERT_EQ(run_with(reference, c.command, "", false), 0) << c.name;
+        for (const bool refuse_null : {false, true}) {
+            for (const char* closed : {"<&-", ">&-", "2>&-", "<&- >&- 2>&-"}) {
+                const std::string what = std::string(c.name) + " " + closed + (refuse_null ? ", no /dev/null" : "");
+                ScratchDir dir;
+                EXPECT_EQ(run_with(dir, c.command, closed, refuse_null), 0) << what;
+                for (const char* name : c.outputs) {
+                    EXPECT_EQ(read_file_bytes(dir.file(name)), read_file_bytes(reference.file(name)))
+                        << what << ": " << name;
+                }
+            }
         }
     }
 }

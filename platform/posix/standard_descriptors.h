@@ -6,7 +6,13 @@
 
 namespace plume {
 
-// /dev/null over each of them that is closed; first thing in each main.
-void open_closed_standard_descriptors();
+// /dev/null over each of them that is closed, first thing in each main;
+// where /dev/null cannot be opened (a bare chroot, a sandbox), an empty
+// file in memory, which takes the number as /dev/null would: nothing to
+// read, and what is written to it is seen by no one. False where neither
+// could be opened: the program must end then,
+// before it opens a file of its own (EX_OSERR, said nowhere, since its
+// error output may be what is closed).
+[[nodiscard]] bool open_closed_standard_descriptors();
 
 }  // namespace plume
