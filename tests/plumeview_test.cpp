@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "config/bbs_types.h"
 #include "generator/ansi_display.h"
@@ -16,6 +18,7 @@
 #include "tools/plumeview/display_view.h"
 #include "tools/plumeview/html_render.h"
 #include "tools/plumeview/page_font.h"
+#include "tools/plumeview/page_font/page_strokes.h"
 #include "tools/plumeview/pc_palette.h"
 #include "tools/plumeview/png_render.h"
 
@@ -231,6 +234,78 @@ TEST(Plumeview, HtmlPictureShapesRunsAndEscapes) {
     EXPECT_NE(page.find("<main>\n" + in_page + "</main>\n"), std::string::npos);
     // The blank screen: the picture's padding alone.
     EXPECT_NE(screen_as_html(TextScreen{}, HtmlForm::FragmentAlone).find("viewBox=\"0 0 832 32\""), std::string::npos);
+}
+
+// The units of the picture that a colour's glyph paths cover, each path a
+// list of "Mx yhWvHh-Wz" boxes.
+std::set<std::pair<int, int>> units_painted(const std::string& fragment, int color) {
+    std::set<std::pair<int, int>> units;
+    const std::string start = "<path class=\"plume-f" + std::to_string(color) + "\"";
+    const std::size_t path = fragment.find(start);
+    if (path == std::string::npos) {
+        return units;
+    }
+    const std::size_t d = fragment.find(" d=\"", path) + 4;
+    const std::string boxes = fragment.substr(d, fragment.find('"', d) - d);
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    for (std::size_t at = 0; at < boxes.size(); at = boxes.find('M', at + 1)) {
+        if (std::sscanf(boxes.c_str() + at, "M%d %dh%dv%d", &left, &top, &width, &height) != 4) {
+            ADD_FAILURE() << "a box of another shape: " << boxes.substr(at, 24);
+            break;
+        }
+        for (int x = left; x < left + width; ++x) {
+            for (int y = top; y < top + height; ++y) {
+                units.insert({x, y});
+            }
+        }
+        if (boxes.find('M', at + 1) == std::string::npos) {
+            break;
+        }
+    }
+    return units;
+}
+
+// The lines and blocks of one colour, merged into as few boxes as they
+// can be, cover the units that the font's strokes of each cell cover, not
+// one more or less: lines that meet, a corner after a line (a band of two
+// heights: the line's and the corner's arm above its stem), double lines,
+// blocks of a full and a half cell side by side and one above the other.
+TEST(Plumeview, MergedLinesAndBlocksCoverWhatTheFontDraws) {
+    const char* rows[] = {
+        "\xC4\xBF \xDA\xC4\xC2\xC4\xBF", "\xCD\xBB \xC9\xCD\xCB\xCD\xBB", "\xDB\xDC\xDB\xDF\xDD\xDE\xDB",
+        "\xB3\xC3\xC5\xB4\xBA\xCC\xCE",  "\xC0\xC1\xD9 \xC8\xCA\xBC",     "\xDC\xDC\xDF\xDF\xDB\xDB\xDB",
+    };
+    TextScreen screen;
+    std::set<std::pair<int, int>> drawn;
+    for (int row = 1; row <= static_cast<int>(std::size(rows)); ++row) {
+        for (int column = 1; rows[row - 1][column - 1] != '\0'; ++column) {
+            const auto byte = static_cast<std::uint8_t>(rows[row - 1][column - 1]);
+            write_cell(screen, column + 1, row + 1, Cell{byte, 0x07});
+            if (byte < kFirstStrokedByte || byte > kLastStrokedByte) {
+                continue;
+            }
+            const StrokedGlyph& glyph = kStrokedGlyphs[byte - kFirstStrokedByte];
+            for (std::size_t i = 0; i < glyph.count; ++i) {
+                const GridRectangle& r = glyph.strokes[i];
+                for (int x = column * 8 + r.left; x < column * 8 + r.right; ++x) {
+                    for (int y = row * 16 + r.top; y < row * 16 + r.bottom; ++y) {
+                        drawn.insert({x, y});
+                    }
+                }
+            }
+        }
+    }
+    const std::string fragment = screen_as_html(screen, HtmlForm::FragmentAlone);
+    const std::set<std::pair<int, int>> painted = units_painted(fragment, 7);
+    std::vector<std::pair<int, int>> differ;
+    std::set_symmetric_difference(painted.begin(), painted.end(), drawn.begin(), drawn.end(),
+                                  std::back_inserter(differ));
+    EXPECT_TRUE(differ.empty()) << differ.size() << " units differ, the first at " << differ.front().first << ","
+                                << differ.front().second;
+    EXPECT_EQ(fragment.find("<text"), std::string::npos) << "a line or block drawn as a letter";
 }
 
 // Where a line goes on into the next cell in another colour (the White

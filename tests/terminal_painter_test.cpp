@@ -635,20 +635,35 @@ TEST(TerminalPainter, RunsAreWrittenAndOnlyBlanksOfTheOwnColoursErased) {
         ++shades;
     }
     EXPECT_EQ(shades, kScreenCells - 70) << "the shade in UTF-8, three bytes, written out";
-    // The console without colours: its blanks are its own colours, erased,
-    // and the cursor, which an erase leaves where it was, moved over them.
+    // The console without colours: blanks in its own colours are erased,
+    // and the cursor, which an erase leaves where it was, moved over them;
+    // blanks that blink, or show a background (in reverse there), are
+    // written, since an erase would drop what shows.
     Terminfo monochrome = recorded("linux");
     monochrome.color_count = -1;
     const Entry console{"linux without colours", monochrome, false, true};
-    std::array<Cell, kScreenCells> own = model;
-    for (int column = 6; column <= 75; ++column) {
-        own[static_cast<std::size_t>(80 + column - 1)] = Cell{' ', pc::attribute_of(pc::kLightGrey, pc::kBlack)};
+    const struct {
+        const char* name;
+        std::uint8_t attribute;
+        bool erased;
+    } blanks[] = {{"own colours", pc::attribute_of(pc::kLightGrey, pc::kBlack), true},
+                  {"blinking", pc::attribute_of(pc::kLightGrey, pc::kBlack, true), false},
+                  {"on a background", pc::attribute_of(pc::kLightGrey, pc::kBlue), false}};
+    for (const auto& blank : blanks) {
+        std::array<Cell, kScreenCells> own = model;
+        for (int column = 6; column <= 75; ++column) {
+            own[static_cast<std::size_t>(80 + column - 1)] = Cell{' ', blank.attribute};
+        }
+        out.clear();
+        pen = TerminalPen{};
+        paint_screen(out, console.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs_for(own, console),
+                     changed);
+        EXPECT_EQ(out.find("\x1b[70X\x1b[76G") != std::string::npos, blank.erased) << blank.name << ": " << out;
+        LackingTerminal seen = lacking_terminal(console.terminfo, false);
+        feed_terminal(seen, console.terminfo.line_drawing_setup);
+        feed_terminal(seen, out);
+        EXPECT_EQ(first_difference(seen, glyphs_for(own, console)), "") << blank.name;
     }
-    out.clear();
-    pen = TerminalPen{};
-    paint_screen(out, console.terminfo, TerminalSize{.width = 80, .height = 25}, pen, glyphs_for(own, console),
-                 changed);
-    EXPECT_NE(out.find("\x1b[70X\x1b[76G"), std::string::npos) << out;
     // vt100 has neither: the same screen as glyphs, and as the model.
     const Entry vt100{"vt100", recorded("vt100"), false, true};
     LackingTerminal shown = lacking_terminal(vt100.terminfo, false);
@@ -663,20 +678,29 @@ TEST(TerminalPainter, RunsAreWrittenAndOnlyBlanksOfTheOwnColoursErased) {
 }
 
 // Where an entry's ncv says bold or blink does not show with colours, the
-// look has neither beside them (bright text of eight colours then stays
-// readable on its own dark colour), and a monochrome look is not touched.
+// look has not that one beside them (bright text of eight colours then
+// stays readable on its own dark colour), the other kept; ncv as the
+// entry gives it, its bits those of sgr's parameters (blink 8, bold 32,
+// beside others that do not matter here); a monochrome look is not
+// touched.
 TEST(TerminalColors, WhatNcvForbidsBesideColoursIsNotSet) {
-    Terminfo eight = recorded("xterm");
-    eight.color_count = 8;
     const Cell bright_blinking{'x', pc::attribute_of(pc::kBlue + pc::kBright, pc::kBlue, true)};
-    const TerminalLook allowed = terminal_look(bright_blinking, color_support(eight));
-    EXPECT_TRUE(allowed.bold);
-    EXPECT_TRUE(allowed.blink);
-    eight.attributes_without_colors = kNoColorBold | kNoColorBlink;
-    const TerminalLook forbidden = terminal_look(bright_blinking, color_support(eight));
-    EXPECT_FALSE(forbidden.bold);
-    EXPECT_FALSE(forbidden.blink);
-    EXPECT_NE(forbidden.foreground, forbidden.background) << "the text vanished into its background";
+    const struct {
+        int ncv;
+        bool bold;
+        bool blink;
+    } cases[] = {
+        {0, true, true}, {32, false, true}, {8, true, false}, {40, false, false}, {1 | 2 | 4 | 16, true, true}};
+    for (const auto& c : cases) {
+        Terminfo eight = recorded("xterm");
+        eight.color_count = 8;
+        eight.attributes_without_colors = c.ncv;
+        const TerminalLook look = terminal_look(bright_blinking, color_support(eight));
+        EXPECT_EQ(look.bold, c.bold) << "ncv=" << c.ncv;
+        EXPECT_EQ(look.blink, c.blink) << "ncv=" << c.ncv;
+        EXPECT_TRUE(look.bold || look.foreground != look.background)
+            << "ncv=" << c.ncv << ": the text vanished into its background";
+    }
     Terminfo mono = recorded("xterm-mono");
     mono.attributes_without_colors = kNoColorBold | kNoColorBlink;
     EXPECT_TRUE(terminal_look(bright_blinking, color_support(mono)).bold);
@@ -718,4 +742,24 @@ TEST(TerminalPainter, AttributesGoOffBySgrWhereShorter) {
 }
 
 }  // namespace
+// After a row's last cell the painter does not trust where the cursor
+// went (the margin's wrap, or a terminal that was widened and has not been
+// told yet): the next glyph, on the next row's first cell too, is reached
+// by an absolute move, as tmux's tty_cursor does.
+TEST(TerminalPainter, ARowsLastCellIsFollowedByAnAbsoluteMove) {
+    const Terminfo xterm = recorded("xterm-256color");
+    std::array<PaintedGlyph, kScreenCells> glyphs{};
+    glyphs.fill(painted_glyph(TerminalLook{}, false, " "));
+    std::array<bool, kScreenCells> changed{};
+    for (const auto& [column, row, text] : {std::tuple{80, 3, "x"}, {1, 4, "y"}, {2, 4, "z"}}) {
+        const std::size_t cell = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+        glyphs[cell] = painted_glyph(TerminalLook{}, false, text);
+        changed[cell] = true;
+    }
+    TerminalPen pen{.column = 1, .row = 1, .look_known = true};
+    std::string out;
+    paint_screen(out, xterm, TerminalSize{.width = 80, .height = 25}, pen, glyphs, changed);
+    EXPECT_EQ(out, "\x1b[3;80Hx\x1b[4;1Hyz");
+}
+
 }  // namespace plume
