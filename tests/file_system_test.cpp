@@ -430,6 +430,51 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     ::chmod(dir.file("ro").c_str(), 0755);
 }
 
+// A user may give a new file any group it is in, however many: a display
+// read through the group a sysop is in as the last of 300 (more than a
+// small buffer holds) is replaced by rename and keeps that group.
+TEST(PosixFileSystem, AUserInManyGroupsKeepsTheGroupOfAReplacement) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "setting another user's groups needs root";
+    }
+    using test::kNobody;
+    constexpr gid_t kFirstGroup = 20000;
+    constexpr gid_t kGroups = 300;
+    constexpr gid_t kReadingGroup = kFirstGroup + kGroups - 1;
+    std::vector<gid_t> groups;
+    for (gid_t group = kFirstGroup; group <= kReadingGroup; ++group) {
+        groups.push_back(group);
+    }
+    ScratchDir dir;
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    const std::string path = dir.file("plume.ans");
+    write_file_bytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kReadingGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    struct stat before = {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int end = test::in_child_as(
+        kNobody,
+        [&] {
+            PosixFileSystem files(NameMatching::Exact);
+            const OutputPlan plan = files.plan_output(path, 3);
+            if (plan.way != OutputWay::Replace || !plan.reason.empty()) {
+                std::fprintf(stderr, "planned: %s\n", plan.reason.c_str());
+                return 1;
+            }
+            int error = 0;
+            return write_whole(files, path, "new", error) ? 0 : 2;
+        },
+        groups);
+    EXPECT_EQ(end, 0);
+    struct stat after = {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(read_file_bytes(path), "new");
+    EXPECT_NE(after.st_ino, before.st_ino) << "rewritten in place, not replaced";
+    EXPECT_EQ(after.st_gid, kReadingGroup);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
 // What SIGKILL or a power loss left beside a display (a temporary file of
 // a run that is gone) goes with the next replacement, whatever number it
 // carries (after a reboot a live process may have it); everything else

@@ -159,12 +159,13 @@ int in_child(const std::function<int()>& body, bool as_nobody) {
     return as_nobody ? in_child_as(kNobody, body) : in_child_as(::geteuid(), body);
 }
 
-int in_child_as(uid_t user, const std::function<int()>& body) {
+int in_child_as(uid_t user, const std::function<int()>& body, const std::vector<gid_t>& groups) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Root's own supplementary groups go too: the user belongs to none.
+        // Root's own supplementary groups go too: the user belongs to those
+        // asked for alone.
         if (user != ::geteuid() && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
+            (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
             ::_exit(126);
         }
         ::_exit(body());

@@ -83,7 +83,8 @@ inline constexpr uid_t kSecondUser = 65533;
 // signal that ended it. With `as_nobody`, the child runs as kNobody where
 // the tests run as root, so that permissions bind as for a sysop.
 int in_child(const std::function<int()>& body, bool as_nobody = false);
-// The same as `user` (its own group, no other), where the tests run as root.
-int in_child_as(uid_t user, const std::function<int()>& body);
+// The same as `user` (its own group, and `groups` beside it), where the
+// tests run as root.
+int in_child_as(uid_t user, const std::function<int()>& body, const std::vector<gid_t>& groups = {});
 
 }  // namespace plume::test

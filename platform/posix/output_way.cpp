@@ -62,9 +62,10 @@ bool can_give_group(const SystemCalls& calls, const struct stat& folder, gid_t g
     if (gid == ((folder.st_mode & S_ISGID) != 0 ? folder.st_gid : calls.getegid())) {
         return true;
     }
-    gid_t groups[256];
-    const int count = std::max(calls.getgroups(256, groups), 0);
-    return std::find(groups, groups + count, gid) != groups + count;
+    // As many groups as the user is in (up to 65,536 on Linux), asked first.
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(calls.getgroups(0, nullptr), 0)));
+    const int count = groups.empty() ? 0 : std::max(calls.getgroups(static_cast<int>(groups.size()), groups.data()), 0);
+    return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
 }
 
 // What a rename over the file would change for its readers and writers:
