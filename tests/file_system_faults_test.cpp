@@ -299,8 +299,15 @@ SystemCalls watched_calls() {
         if (!g_watch.as_user) {
             return ::getgroups(size, groups);
         }
-        const int count =
-            static_cast<int>(std::min<std::size_t>(g_watch.groups.size(), static_cast<std::size_t>(size)));
+        // As the call answers: the count to a size of 0, EINVAL to one too small.
+        const auto count = static_cast<int>(g_watch.groups.size());
+        if (size == 0) {
+            return count;
+        }
+        if (size < count) {
+            errno = EINVAL;
+            return -1;
+        }
         std::copy_n(g_watch.groups.begin(), count, groups);
         return count;
     };
