@@ -509,7 +509,9 @@ std::string attribute_of(const std::string& path, const char* name) {
 // A replacement keeps the access list (one more user who may read) and
 // the other extended attributes; where the run's user cannot give the new
 // file one of them (security.*, root's alone), the display is rewritten in
-// place, and plumeview's whole-only output is refused.
+// place, and plumeview's whole-only output is refused. A trusted.*
+// attribute root keeps too; a user's run cannot see one (the kernel lists
+// trusted.* to root alone), so its replacement goes without it.
 TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a file of another user, and a security module's attribute, need root to make";
@@ -517,15 +519,19 @@ TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
     struct Case {
         const char* name;
         uid_t runner;
-        bool secured;
-        int plumeview;  // 0: replaced
+        const char* attribute;  // beside the access list; nullptr: none
+        int plumeview;          // 0: replaced
         bool in_place;
+        bool kept = true;  // the attribute, by the file that has the name after the run
     };
     const Case cases[] = {
-        {"an access list, as root", 0, false, 0, false},
-        {"an access list, as its owner", kNobody, false, 0, false},
-        {"a security module's attribute, as root", 0, true, 0, false},
-        {"a security module's attribute, as its owner", kNobody, true, refused_with(kErrorWouldLoseAttributes), true},
+        {"an access list, as root", 0, nullptr, 0, false},
+        {"an access list, as its owner", kNobody, nullptr, 0, false},
+        {"a security module's attribute, as root", 0, "security.plume", 0, false},
+        {"a security module's attribute, as its owner", kNobody, "security.plume",
+         refused_with(kErrorWouldLoseAttributes), true},
+        {"a trusted attribute, as root", 0, "trusted.plume", 0, false},
+        {"a trusted attribute, as its owner", kNobody, "trusted.plume", 0, false, false},
     };
     const std::string acl = access_acl(kSecondUser);
     for (const Case& c : cases) {
@@ -541,8 +547,8 @@ TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
             if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
                 GTEST_SKIP() << "the scratch folder's file system keeps no access lists";
             }
-            if (c.secured) {
-                ASSERT_EQ(::setxattr(path.c_str(), "security.plume", "kept", 4, 0), 0);
+            if (c.attribute != nullptr) {
+                ASSERT_EQ(::setxattr(path.c_str(), c.attribute, "kept", 4, 0), 0) << c.attribute;
             }
             struct stat before = {};
             ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -554,7 +560,9 @@ TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
             EXPECT_EQ(read_file_bytes(path), refused ? "old" : "new") << what;
             EXPECT_EQ(after.st_ino == before.st_ino, c.in_place || refused) << what;
             EXPECT_EQ(attribute_of(path, "system.posix_acl_access"), acl) << what;
-            EXPECT_EQ(attribute_of(path, "security.plume"), c.secured ? "kept" : "(none)") << what;
+            if (c.attribute != nullptr) {
+                EXPECT_EQ(attribute_of(path, c.attribute), c.kept || refused ? "kept" : "(none)") << what;
+            }
             EXPECT_EQ(after.st_mode & 07777, 0640U) << what;
         }
     }
