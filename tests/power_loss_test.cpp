@@ -7,6 +7,7 @@
 // "wrote"), the display is the old one or the new one; after, the new.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "generator/thought_database.h"
+#include "platform/memory/memory_output_stream.h"
 #include "platform/posix/posix_file_system.h"
 #include "test_support.h"
+#include "tools/plumedat/database_image.h"
 
 namespace plume {
 namespace {
@@ -237,6 +241,36 @@ SystemCalls calls_for(const Way& way) {
     return calls;
 }
 
+// Replays the recorded steps on `disk` and asks, after each, what a power
+// loss leaves under `name`: after the word "wrote", the new bytes; before
+// it, the old or the new (no file, where there was none), or in place
+// an empty file or the new bytes over the old tail.
+void expect_old_or_new_until_wrote(Disk& disk, const std::string& name, const std::optional<std::string>& old,
+                                   const std::string& new_bytes, bool in_place, const std::string& way) {
+    const std::string old_bytes = old.value_or("");
+    // The one window no order of calls closes: a rewrite over a longer
+    // file is the new bytes over the old tail between its write and its cut.
+    const std::string over_old_tail =
+        old_bytes.size() > new_bytes.size() ? new_bytes + old_bytes.substr(new_bytes.size()) : new_bytes;
+    bool wrote = false;
+    for (std::size_t point = 0; point <= g_steps.size(); ++point) {
+        const std::optional<std::string> left = disk.after_power_loss(name);
+        const std::string what = way + ", a power loss after step " + std::to_string(point);
+        if (wrote) {
+            EXPECT_EQ(left, new_bytes) << what;
+        } else if (!old) {
+            // A new name: none yet, or (in place) empty until its bytes are kept.
+            EXPECT_TRUE(!left || *left == new_bytes || (in_place && left->empty())) << what;
+        } else {
+            EXPECT_TRUE(left == old_bytes || left == new_bytes || (in_place && left == over_old_tail)) << what;
+        }
+        if (point < g_steps.size()) {
+            wrote = wrote || g_steps[point].kind == Step::Wrote;
+            disk.apply(g_steps[point]);
+        }
+    }
+}
+
 TEST(PowerLoss, AfterWroteTheNewFileBeforeItTheOldOrTheNew) {
     const std::string new_bytes = "the new display";
     const Way ways[] = {
@@ -271,35 +305,52 @@ TEST(PowerLoss, AfterWroteTheNewFileBeforeItTheOldOrTheNew) {
             g_steps.push_back({.kind = Step::Wrote});
         }
         ASSERT_EQ(read_file_bytes(target), new_bytes) << way.name;
-        const std::string old_bytes = way.old_bytes != nullptr ? way.old_bytes : "";
-        // The one window no order of calls closes: a rewrite over a longer
-        // file is the new bytes over the old tail between its write and
-        // its cut.
-        const std::string over_old_tail =
-            old_bytes.size() > new_bytes.size() ? new_bytes + old_bytes.substr(new_bytes.size()) : new_bytes;
         const bool in_place = std::string_view(way.fail) == "new file";
-        bool wrote = false;
-        for (std::size_t point = 0; point <= g_steps.size(); ++point) {
-            const std::optional<std::string> left = disk.after_power_loss("plume.ans");
-            const std::string what = std::string(way.name) + ", a power loss after step " + std::to_string(point);
-            if (wrote) {
-                EXPECT_EQ(left, new_bytes) << what;
-            } else if (way.old_bytes == nullptr) {
-                // A new name: none yet, or (in place) empty until its bytes are kept.
-                EXPECT_TRUE(!left || *left == new_bytes || (in_place && left->empty())) << what;
-            } else {
-                EXPECT_TRUE(left == old_bytes || left == new_bytes || (in_place && left == over_old_tail)) << what;
-            }
-            if (point < g_steps.size()) {
-                wrote = wrote || g_steps[point].kind == Step::Wrote;
-                disk.apply(g_steps[point]);
-            }
-        }
+        expect_old_or_new_until_wrote(
+            disk, "plume.ans", way.old_bytes != nullptr ? std::optional<std::string>(way.old_bytes) : std::nullopt,
+            new_bytes, in_place, way.name);
         // One sync of the folder serves the run, after its last name.
         EXPECT_EQ(std::count_if(g_steps.begin(), g_steps.end(),
                                 [](const Step& step) { return step.kind == Step::SyncFolder; }),
                   in_place && way.old_bytes != nullptr ? 0 : 1)
             << way.name;
+    }
+}
+
+// plumedat's database, as its build saves it: the old or the new until it
+// may say "wrote", the new after, replaced whole or made anew.
+TEST(PowerLoss, PlumedatsDatabaseIsTheOldOrTheNewUntilItSaysWrote) {
+    const std::vector<std::string> thoughts = {"A thought.", "Another thought."};
+    std::string new_bytes;
+    for (const std::string& thought : thoughts) {
+        const ThoughtRecord record(thought);
+        new_bytes.append(reinterpret_cast<const char*>(&record), kThoughtRecordSize);
+    }
+    const ThoughtRecord old_record("An old thought, longer than each new one.");
+    const std::string old_bytes(reinterpret_cast<const char*>(&old_record), kThoughtRecordSize);
+    for (const std::optional<std::string>& old :
+         {std::optional<std::string>(old_bytes), std::optional<std::string>()}) {
+        ScratchDir dir;
+        g_folder = dir.path();
+        const std::string target = dir.file("PLUME.DAT");
+        Disk disk;
+        if (old) {
+            write_file_bytes(target, old_bytes);
+            const ino_t old_inode = inode_of_name(target);
+            disk.files[old_inode] = {.seen = old_bytes, .kept = old_bytes};
+            disk.names_seen["PLUME.DAT"] = disk.names_kept["PLUME.DAT"] = old_inode;
+        }
+        g_steps.clear();
+        {
+            PosixFileSystem files(NameMatching::Exact, kRecorded);
+            MemoryOutputStream err;
+            const ToolText tool{.name = "plumedat", .usage = "", .help = ""};
+            ASSERT_EQ(save_database(tool, err, files, target, thoughts), EX_OK) << err.bytes();
+            g_steps.push_back({.kind = Step::Wrote});
+        }
+        ASSERT_EQ(read_file_bytes(target), new_bytes);
+        expect_old_or_new_until_wrote(disk, "PLUME.DAT", old, new_bytes, false,
+                                      old ? "the database replaced" : "a new database");
     }
 }
 

@@ -1,9 +1,12 @@
 #include "tools/plumedat/database_image.h"
 
+#include <sysexits.h>
+
 #include <algorithm>
 
 #include "generator/color_layouts.h"
 #include "generator/thought_database.h"
+#include "support/text_helpers.h"
 
 namespace plume {
 namespace {
@@ -39,6 +42,19 @@ bool write_database(OutputFile& file, const std::vector<std::string>& thoughts, 
         }
     }
     return true;
+}
+
+int save_database(const ToolText& tool, OutputStream& err, FileSystem& files, const std::string& target,
+                  const std::vector<std::string>& thoughts) {
+    int error = 0;
+    std::unique_ptr<OutputFile> file = files.create_output(target, error);
+    if (!file) {
+        return complain(tool, err, EX_CANTCREAT, printable(target) + ": " + error_text(error));
+    }
+    if (!write_database(*file, thoughts, error) || !file->commit(error)) {
+        return complain(tool, err, EX_IOERR, printable(target) + ": cannot write: " + error_text(error));
+    }
+    return confirm_written(tool, err, files);
 }
 
 bool check_database(InputFile& file, DatabaseReport& report,

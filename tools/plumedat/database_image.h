@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/output_stream.h"
+#include "support/command_line.h"
 
 namespace plume {
 
@@ -17,6 +19,13 @@ namespace plume {
 // block of records at a time: a database of any size takes one block of
 // memory beyond its thoughts. False with `error` set when a write failed.
 bool write_database(OutputFile& file, const std::vector<std::string>& thoughts, int& error);
+
+// The database of `thoughts` under `target`, replaced whole or left as it
+// was, and its folder synced: once it answers EX_OK, the run may say
+// "wrote", a power loss keeping the new file. Any other status after
+// saying why on `err`.
+int save_database(const ToolText& tool, OutputStream& err, FileSystem& files, const std::string& target,
+                  const std::vector<std::string>& thoughts);
 
 struct DatabaseReport {
     std::uint64_t records = 0;

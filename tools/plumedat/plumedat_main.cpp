@@ -140,15 +140,7 @@ int build_database(Streams& io, FileSystem& files, const BuildOptions& options, 
         }
         return complain(io, EX_DATAERR, "nothing written to " + printable(target));
     }
-    int error = 0;
-    std::unique_ptr<OutputFile> file = files.create_output(target, error);
-    if (!file) {
-        return complain(io, EX_CANTCREAT, printable(target) + ": " + error_text(error));
-    }
-    if (!write_database(*file, parsed.thoughts, error) || !file->commit(error)) {
-        return complain(io, EX_IOERR, printable(target) + ": cannot write: " + error_text(error));
-    }
-    if (const int status = confirm_written(kTool, io.err, files); status != EX_OK) {
+    if (const int status = save_database(kTool, io.err, files, target, parsed.thoughts); status != EX_OK) {
         return status;
     }
     std::string summary =
