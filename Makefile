@@ -14,7 +14,8 @@ test:
 	@tools/install_dependencies.sh test
 	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPLUME_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
-	@cd build-test && ctest --output-on-failure -j $(JOBS)
+	@# A test that hangs ends at ten minutes, not at ctest's 25.
+	@cd build-test && ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 # The build stays quiet (its log is build/build.log), so that the display
 # and the lines after it are what shows.

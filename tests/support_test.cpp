@@ -1,3 +1,5 @@
+#include <sysexits.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_console.h"
@@ -6,6 +8,7 @@
 #include "platform/memory/memory_speaker.h"
 #include "support/command_line.h"
 #include "support/console_helpers.h"
+#include "support/input_file.h"
 #include "support/short_string.h"
 #include "support/text_helpers.h"
 
@@ -111,6 +114,43 @@ TEST(ConsoleHelpers, FileExistsCountsDirectoriesAndIgnoresCase) {
     files.fail_lookup("PLUME.CFG", EIO);
     EXPECT_FALSE(file_exists(files, "PLUME.CFG", error));
     EXPECT_EQ(error, EIO);
+}
+
+// A file read a block at a time whose size, taken first, is not what is
+// then read: one that grew is read as far as its size said (what came
+// after is the next read's), one that shrank for what is left, each
+// block once, and no read waits for bytes that are gone.
+TEST(InputFile, AFileThatGrowsOrShrinksWhileItIsReadInBlocks) {
+    const InputFileKind kind{.max_bytes = 1 << 20, .too_large = "too large"};
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        std::uint64_t grown;
+        std::uint64_t vanished;
+        std::size_t read;
+    } cases[] = {
+        {"as its size says", 140'000, 0, 0, 140'000},
+        {"grown past a block after its size", 200'000, 100'000, 0, 100'000},
+        {"shrunk into its second block", 70'000, 0, 60'000, 70'000},
+        {"shrunk to nothing", 0, 0, 5, 0},
+    };
+    for (const auto& c : cases) {
+        MemoryFileSystem files;
+        std::string content(c.bytes, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            content[i] = static_cast<char>('a' + i % 26);
+        }
+        files.add_file("SOURCE.TXT", content);
+        files.find("SOURCE.TXT")->grown_bytes = c.grown;
+        files.find("SOURCE.TXT")->vanished_bytes = c.vanished;
+        std::string read;
+        std::string problem;
+        EXPECT_EQ(read_file_in_blocks(
+                      files, "SOURCE.TXT", kind, [&](std::string_view block) { read.append(block); }, problem),
+                  EX_OK)
+            << c.name << ": " << problem;
+        EXPECT_EQ(read, content.substr(0, c.read)) << c.name;
+    }
 }
 
 TEST(CommandLine, HelpAndVersionAloneElseOneUsageLine) {

@@ -42,9 +42,10 @@ private:
 
 class MemoryInputFile final : public InputFile {
 public:
-    MemoryInputFile(std::string bytes, std::uint64_t vanished) : bytes_(std::move(bytes)), vanished_(vanished) {}
+    MemoryInputFile(std::string bytes, std::uint64_t vanished, std::uint64_t grown)
+        : bytes_(std::move(bytes)), vanished_(vanished), grown_(grown) {}
     bool size(std::uint64_t& bytes, int&) override {
-        bytes = bytes_.size() + vanished_;
+        bytes = bytes_.size() + vanished_ - std::min<std::uint64_t>(grown_, bytes_.size());
         return true;
     }
     bool read_at(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int&) override {
@@ -59,6 +60,7 @@ public:
 private:
     std::string bytes_;
     std::uint64_t vanished_;
+    std::uint64_t grown_;
 };
 
 class MemoryOutputFile final : public OutputFile {
@@ -132,7 +134,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_input(std::string_view name, i
         error = entry->is_directory ? EISDIR : entry->is_special ? kErrorNotRegularFile : EACCES;
         return nullptr;
     }
-    return std::make_unique<MemoryInputFile>(entry->bytes, entry->vanished_bytes);
+    return std::make_unique<MemoryInputFile>(entry->bytes, entry->vanished_bytes, entry->grown_bytes);
 }
 
 bool MemoryFileSystem::same_file(std::string_view a, std::string_view b) {

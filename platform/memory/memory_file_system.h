@@ -17,6 +17,9 @@ struct MemoryEntry {
     // Its size tells this many more bytes than a read finds, as of a file
     // that shrank after its size was taken.
     std::uint64_t vanished_bytes = 0;
+    // Its size tells this many fewer bytes than a read finds, as of a file
+    // that grew after its size was taken.
+    std::uint64_t grown_bytes = 0;
     std::string bytes;
     bool readable = true;
     bool writable = true;
