@@ -776,6 +776,18 @@ TEST(GeneratorRun, CheckAsksForTheRoomOfTheLargestDisplay) {
         h.files.limit_output_size(limit);
         EXPECT_EQ(check_generator(h.platform), limit == short_white ? EX_OK : EX_CANTCREAT) << limit;
     }
+    // The longest the last of the most records a database holds: every
+    // record is surveyed, to the 32,768th.
+    std::vector<std::string> many(kMaxThoughts - 1, "short");
+    many.push_back(longest);
+    const std::size_t most_white = white;
+    for (const std::size_t limit : {most_white, short_white}) {
+        Harness h;
+        h.install({"a.ans", "a.asc", "", "1"}, many);
+        h.files.limit_output_size(limit);
+        EXPECT_EQ(check_generator(h.platform), limit == most_white ? EX_OK : EX_CANTCREAT)
+            << "32,768 records, room " << limit;
+    }
 }
 }  // namespace
 }  // namespace plume
