@@ -777,16 +777,23 @@ TEST(GeneratorRun, CheckAsksForTheRoomOfTheLargestDisplay) {
         EXPECT_EQ(check_generator(h.platform), limit == short_white ? EX_OK : EX_CANTCREAT) << limit;
     }
     // The longest the last of the most records a database holds: every
-    // record is surveyed, to the 32,768th.
+    // record is surveyed, to the 32,768th. The ASCII display is the one
+    // whose size follows the thought's length (the ANSI display pads its
+    // field): room for a short thought's but not for a 70-character one's
+    // fails the check.
     std::vector<std::string> many(kMaxThoughts - 1, "short");
     many.push_back(longest);
-    const std::size_t most_white = white;
-    for (const std::size_t limit : {most_white, short_white}) {
+    ThoughtRecord short_thought;
+    short_thought.assign("short");
+    const std::size_t short_ascii = ascii_display_bytes(BbsType::None, short_thought, kProductVersion).size();
+    const std::size_t long_ascii = ascii_display_bytes(BbsType::None, thought, kProductVersion).size();
+    ASSERT_LT(short_ascii, long_ascii);
+    for (const std::size_t limit : {long_ascii, long_ascii - 1, short_ascii}) {
         Harness h;
         h.install({"a.ans", "a.asc", "", "1"}, many);
-        h.files.limit_output_size(limit);
-        EXPECT_EQ(check_generator(h.platform), limit == most_white ? EX_OK : EX_CANTCREAT)
-            << "32,768 records, room " << limit;
+        h.files.limit_output_size_of(h.files.resolved_name("a.asc"), limit);
+        EXPECT_EQ(check_generator(h.platform), limit == long_ascii ? EX_OK : EX_CANTCREAT)
+            << "32,768 records, room for the ASCII display " << limit;
     }
 }
 }  // namespace

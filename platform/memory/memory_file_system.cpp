@@ -157,10 +157,15 @@ OutputPlan MemoryFileSystem::plan_output(std::string_view name, std::uint64_t si
             return {.way = OutputWay::WriteToDevice};
         }
     }
-    if (size > output_limit_) {
+    if (size > output_limit_of(path)) {
         return {.way = OutputWay::None, .error = ENOSPC};
     }
     return {.way = OutputWay::Replace};
+}
+
+std::uint64_t MemoryFileSystem::output_limit_of(const std::string& path) const {
+    const auto own = output_limits_.find(path);
+    return own == output_limits_.end() ? output_limit_ : std::min(output_limit_, own->second);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view name, int& error) {
@@ -173,7 +178,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_output(std::string_view nam
     unsynced_.emplace_back(name);
     const std::string path = resolved_name(name);
     const auto commit_error = commit_errors_.find(path);
-    return std::make_unique<MemoryOutputFile>(entries_, path, output_limit_,
+    return std::make_unique<MemoryOutputFile>(entries_, path, output_limit_of(path),
                                               commit_error == commit_errors_.end() ? 0 : commit_error->second);
 }
 

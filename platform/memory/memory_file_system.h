@@ -38,6 +38,8 @@ public:
     void list_in_reverse(bool reverse) { list_in_reverse_ = reverse; }
     // Output files fail with ENOSPC once they would hold more than this.
     void limit_output_size(std::uint64_t bytes) { output_limit_ = bytes; }
+    // The same for the output of this path alone (beside the limit of all).
+    void limit_output_size_of(const std::string& path, std::uint64_t bytes) { output_limits_[path] = bytes; }
     int outputs_created() const { return outputs_created_; }
 
     // Looking up any name that resolves to this path fails with this errno.
@@ -65,6 +67,8 @@ public:
 private:
     std::map<std::string, MemoryEntry> entries_;
     std::uint64_t output_limit_ = UINT64_MAX;
+    std::map<std::string, std::uint64_t> output_limits_;
+    std::uint64_t output_limit_of(const std::string& path) const;
     bool list_in_reverse_ = false;
     int outputs_created_ = 0;
     std::map<std::string, int, std::less<>> lookup_errors_;
