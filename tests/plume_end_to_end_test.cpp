@@ -392,6 +392,16 @@ TEST(PlumeEndToEnd, JournalGetsPrioritiesAndTheLineOfARun) {
                   .standard_error.rfind(
                       "<6>plume: wrote " + folder + "/plume.ans and " + folder + "/plume.asc: \"Every BBS", 0),
               0u);
+    // A working folder whose path is longer than the first buffer the run
+    // asks for it (256 bytes): named whole.
+    const std::string deep = dir.file(std::string(200, 'a') + "/" + std::string(100, 'b'));
+    std::filesystem::create_directories(deep);
+    write_file_bytes(deep + "/PLUME.CFG", make_config({"plume.ans", "plume.asc", "PCB", "1"}));
+    write_file_bytes(deep + "/PLUME.DAT", make_database({"A deep thought."}));
+    const std::string deep_folder = std::filesystem::canonical(deep).string();
+    ASSERT_GT(deep_folder.size(), 255u);
+    EXPECT_EQ(test::run_plume(test::PlumeLaunch{.dir = deep, .journal = true}).standard_error,
+              "<6>plume: wrote " + deep_folder + "/plume.ans and " + deep_folder + "/plume.asc: \"A deep thought.\"\n");
 }
 
 // Every program that writes syncs the folders of its files once, after its
