@@ -196,6 +196,35 @@ TEST(ThoughtSource, ALongLineOfBadBytesBuildsNothingMore) {
     EXPECT_EQ(many.more_problems, 4 * 285 - 1000);
 }
 
+// A line too long for a thought is told with its own length, however the
+// blocks it came in cut it: up to what a thought can reach (284 bytes) by
+// its characters, past that by its bytes, each line once, on its own line
+// number.
+TEST(ThoughtSource, ALongLineIsToldWithItsLength) {
+    const struct {
+        std::size_t length;
+        std::size_t cut;  // the first block's end, within the line
+        const char* told;
+    } cases[] = {
+        {71, 70, "71 characters, at most 70"},
+        {284, 200, "284 characters, at most 70"},
+        {285, 284, "a line of 285 bytes, over 70 characters (only its first 284 bytes were read)"},
+        {1000, 500, "a line of 1000 bytes, over 70 characters (only its first 284 bytes were read)"},
+        {1000, 999, "a line of 1000 bytes, over 70 characters (only its first 284 bytes were read)"},
+    };
+    for (const auto& c : cases) {
+        const std::string source = "A thought.\n" + std::string(c.length, 'x') + "\nAnother.\n";
+        const std::size_t split = std::string("A thought.\n").size() + c.cut;
+        ThoughtSourceParser parser(SourceFormat::Utf8, std::nullopt);
+        parser.feed(std::string_view(source).substr(0, split));
+        parser.feed(std::string_view(source).substr(split));
+        const ParsedSource parsed = parser.finish();
+        ASSERT_EQ(parsed.problems.size(), 1u) << c.length;
+        EXPECT_EQ(parsed.problems[0].line, 2) << c.length;
+        EXPECT_EQ(parsed.problems[0].message, c.told) << c.length;
+    }
+}
+
 TEST(ThoughtSource, TooManyOrNoThoughtsAreRefused) {
     std::string many;
     for (int i = 0; i < 32769; ++i) {
