@@ -107,6 +107,13 @@ TEST(SharedFolder, APlantedSymbolicLinkIsNeverFollowed) {
         {"the folder owner's, as root", "group", kNobody, 0, "plume.ans", "{elsewhere}/plume.ans", "plume.ans", true},
         {"in a group's folder, as a user", "group", kSecondUser, kNobody, "plume.ans", "{elsewhere}/plume.ans",
          "plume.ans", true},
+        // Sticky but written by its group alone (1775): a user's run follows
+        // the link, as the kernel's rule does (world-writable folders only);
+        // root's does not, since others may write the folder.
+        {"in a group's sticky folder, as a user", "sticky-group", kSecondUser, kNobody, "plume.ans",
+         "{elsewhere}/plume.ans", "plume.ans", true},
+        {"in a group's sticky folder, as root", "sticky-group", kSecondUser, 0, "plume.ans", "{victim}", "plume.ans",
+         false},
     };
     for (const Case& c : cases) {
         Folders f;
@@ -122,10 +129,18 @@ TEST(SharedFolder, APlantedSymbolicLinkIsNeverFollowed) {
             }
         }
         const std::string folder = f.scratch.file(c.folder);
-        if (std::string_view(c.folder) == "group") {
+        const bool sticky_group = std::string_view(c.folder) == "sticky-group";
+        if (sticky_group) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
+            ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+        }
+        if (std::string_view(c.folder) == "group" || sticky_group) {
             ::chmod(folder.c_str(), 0777);  // the second user may plant there; root sees a folder others write
         }
         plant_link(c.planter, target, folder + "/" + c.link);
+        if (sticky_group) {
+            ASSERT_EQ(::chmod(folder.c_str(), 01775), 0);
+        }
         const std::string display = folder + "/" + c.display;
         const int check = in_child_as(c.runner, [&] {
             PosixFileSystem files(NameMatching::Exact);
