@@ -538,6 +538,44 @@ TEST(PosixFileSystem, AReplacementRemovesExactlyWhatRunsLeft) {
     EXPECT_EQ(read_file_bytes(dir.file("elsewhere")), "another file");
 }
 
+// A display whose name is near the longest a folder holds (250 bytes) is
+// written whole: its temporaries' names cut its name to fit in 255 bytes,
+// and a cut one that a run left goes with the next run's sweep; names one
+// byte from that shape at that length stay (no leading dot, another
+// suffix, an empty number, another display's name).
+TEST(PosixFileSystem, ANameNearTheLongestIsWrittenAndItsTemporariesSwept) {
+    char host_buffer[65] = {};
+    ASSERT_EQ(::gethostname(host_buffer, 64), 0);
+    const std::string host = host_buffer;
+    ScratchDir dir;
+    const std::string base = std::string(246, 'd') + ".ans";
+    write_file_bytes(dir.file(base), "old");
+    const auto of_length = [](std::string head, const std::string& tail) {
+        head.resize(255 - tail.size(), 'd');
+        return head + tail;
+    };
+    const std::string left = of_length("." + base, "." + host + ".999999.0.plume-tmp");
+    const std::vector<std::string> kept = {
+        of_length(base, "." + host + ".999999.0.plume-tmp"),                   // no leading dot
+        of_length("." + base, "." + host + ".999999.0.plume-tmq"),             // another suffix
+        of_length("." + base, "." + host + ".999999..plume-tmp"),              // an empty number
+        of_length(".e" + base.substr(1), "." + host + ".999999.0.plume-tmp"),  // another display's
+    };
+    ASSERT_EQ(left.size(), 255u);
+    write_file_bytes(dir.file(left), "left by SIGKILL");
+    for (const std::string& name : kept) {
+        write_file_bytes(dir.file(name), "another file");
+    }
+    PosixFileSystem files(NameMatching::Exact);
+    int error = 0;
+    ASSERT_TRUE(write_whole(files, dir.file(base), "new", error)) << error_text(error);
+    EXPECT_EQ(read_file_bytes(dir.file(base)), "new");
+    std::vector<std::string> expected = kept;
+    expected.push_back(base);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list_dir(dir.path()), expected);
+}
+
 // An append-only folder refuses every rename and every removal: a display
 // there is rewritten in place, as --check says, and nothing is left beside
 // it; an append-only or immutable display is not written at all.

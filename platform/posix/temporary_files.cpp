@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".plume-tmp";
 constexpr std::size_t kMaxNumberDigits = 10;
 constexpr std::size_t kHostNameLimit = 64;  // HOST_NAME_MAX
+constexpr std::size_t kMaxNameBytes = 255;  // NAME_MAX: the longest name a folder holds
 
 bool is_number(std::string_view text) {
     return !text.empty() && text.size() <= kMaxNumberDigits &&
@@ -41,15 +42,14 @@ std::string host_name(const SystemCalls& calls) {
     return fits ? std::string(host) : std::string();
 }
 
-// Whether a name has the shape that temporary_name gives for this target,
-// and was given on this host: ".NAME.HOST.PID.N.plume-tmp", or the shape
-// of earlier versions, which named no host (".NAME.PID.N.plume-tmp").
-bool is_temporary_name(std::string_view name, std::string_view base, std::string_view host) {
-    if (name.size() < base.size() + kTemporarySuffix.size() + 5 || name[0] != '.' ||
-        name.substr(1, base.size()) != base || name[base.size() + 1] != '.' || !name.ends_with(kTemporarySuffix)) {
+// Whether a name's end, after its target's name, is what temporary_name
+// gives it on this host: "HOST.PID.N.plume-tmp", or the shape of earlier
+// versions, which named no host ("PID.N.plume-tmp").
+bool is_run_tail(std::string_view tail, std::string_view host) {
+    if (!tail.ends_with(kTemporarySuffix)) {
         return false;
     }
-    std::string_view middle = name.substr(base.size() + 2, name.size() - base.size() - 2 - kTemporarySuffix.size());
+    std::string_view middle = tail.substr(0, tail.size() - kTemporarySuffix.size());
     const std::size_t last = middle.rfind('.');
     if (last == std::string_view::npos || !is_number(middle.substr(last + 1))) {
         return false;
@@ -61,6 +61,31 @@ bool is_temporary_name(std::string_view name, std::string_view base, std::string
     }
     const std::string_view named_host = pid == std::string_view::npos ? std::string_view() : middle.substr(0, pid);
     return named_host.empty() || named_host == host;
+}
+
+// Whether a name has the shape that temporary_name gives for this target
+// on this host: ".NAME.HOST.PID.N.plume-tmp", NAME whole, or cut where the
+// whole would pass the longest name a folder holds (the name then that
+// long to the byte).
+bool is_temporary_name(std::string_view name, std::string_view base, std::string_view host) {
+    if (name.empty() || name[0] != '.') {
+        return false;
+    }
+    const std::string_view named = name.substr(1);
+    if (named.size() > base.size() && named.starts_with(base) && named[base.size()] == '.' &&
+        is_run_tail(named.substr(base.size() + 1), host)) {
+        return true;
+    }
+    if (name.size() != kMaxNameBytes) {
+        return false;
+    }
+    for (std::size_t cut = std::min(base.size(), named.size()); cut-- > 1;) {
+        if (named[cut] == '.' && named.substr(0, cut) == base.substr(0, cut) &&
+            is_run_tail(named.substr(cut + 1), host)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether the open file is one that a run of this user left: a regular
@@ -92,8 +117,11 @@ std::uint32_t random_number(const SystemCalls& calls) {
 
 std::string temporary_name(const SystemCalls& calls, const std::string& base) {
     const std::string host = host_name(calls);
-    return "." + base + "." + (host.empty() ? "" : host + ".") + std::to_string(calls.getpid()) + "." +
-           std::to_string(random_number(calls)) + std::string(kTemporarySuffix);
+    const std::string tail = "." + (host.empty() ? "" : host + ".") + std::to_string(calls.getpid()) + "." +
+                             std::to_string(random_number(calls)) + std::string(kTemporarySuffix);
+    // A target's name that leaves too little room is cut: the tail is
+    // what tells a run's temporary.
+    return "." + base.substr(0, std::min(base.size(), kMaxNameBytes - 1 - tail.size())) + tail;
 }
 
 void remove_stale_temporaries(const SystemCalls& calls, int folder, const std::string& base) {

@@ -11,7 +11,8 @@
 namespace plume {
 
 // A name for a temporary file beside the target `base`, unique to this
-// process and unguessable: ".NAME.HOST.PID.N.plume-tmp", N a random number.
+// process and unguessable: ".NAME.HOST.PID.N.plume-tmp", N a random number,
+// NAME cut where the whole would be longer than a name may be (255 bytes).
 // The host's name keeps a folder that two hosts share (NFS) apart: a lock
 // is each client's own there, so a sweep takes only its own host's.
 std::string temporary_name(const SystemCalls& calls, const std::string& base);
