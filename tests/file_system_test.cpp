@@ -430,6 +430,42 @@ TEST(PosixFileSystem, WhatARenameWouldLoseDecidesTheWay) {
     ::chmod(dir.file("ro").c_str(), 0755);
 }
 
+// Root in a shared sticky folder of a second user's, with a display of
+// another user's there: the sticky bit, which keeps users from renaming
+// over each other's files (theirs, or the folder owner's alone),
+// binds root not, and root gives the new file the old one's owner; so the
+// display is replaced, with nothing for --check to say, and stays that
+// user's, whatever its mode.
+TEST(PosixFileSystem, RootInAStickyFolderReplacesAnotherUsersDisplay) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "root's run";
+    }
+    for (const mode_t mode : {mode_t{0600}, mode_t{0644}, mode_t{0666}}) {
+        ScratchDir dir;
+        ASSERT_EQ(::chown(dir.path().c_str(), test::kSecondUser, test::kSecondUser), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+        const std::string path = dir.file("plume.ans");
+        write_file_bytes(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), test::kNobody, test::kNobody), 0);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        struct stat before = {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        PosixFileSystem files(NameMatching::Exact);
+        const OutputPlan plan = files.plan_output(path, 3);
+        EXPECT_EQ(plan.way, OutputWay::Replace) << std::oct << mode << ": " << plan.reason;
+        EXPECT_EQ(plan.reason, "") << std::oct << mode;
+        int error = 0;
+        ASSERT_TRUE(write_whole(files, path, "new", error)) << error_text(error);
+        struct stat after = {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(read_file_bytes(path), "new");
+        EXPECT_NE(after.st_ino, before.st_ino) << std::oct << mode;
+        EXPECT_EQ(after.st_uid, test::kNobody) << std::oct << mode;
+        EXPECT_EQ(after.st_gid, test::kNobody) << std::oct << mode;
+        EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
 // A user may give a new file any group it is in, however many: a display
 // read through the group a sysop is in as the last of 300 (more than a
 // small buffer holds) is replaced by rename and keeps that group.
