@@ -668,6 +668,22 @@ TEST(PosixFileSystem, AnAppendOnlyFolderIsWrittenInPlace) {
         set_attributes(dir.file("kept.ans"), 0);
         EXPECT_EQ(read_file_bytes(dir.file("kept.ans")), "kept") << flags;
     }
+    // An immutable folder takes no new name at all: a display it has is
+    // rewritten in place, one it lacks is refused, as --check says, and
+    // nothing is made.
+    ASSERT_TRUE(set_attributes(dir.path(), FS_IMMUTABLE_FL));
+    const OutputPlan existing = files.plan_output(dir.file("plume.ans"), 3);
+    EXPECT_EQ(existing.way, OutputWay::RewriteInPlace);
+    EXPECT_EQ(existing.reason, "its folder allows no new file");
+    const OutputPlan missing = files.plan_output(dir.file("new.asc"), 3);
+    EXPECT_EQ(missing.way, OutputWay::None);
+    EXPECT_EQ(missing.error, EPERM) << error_text(missing.error);
+    EXPECT_TRUE(write_whole(files, dir.file("plume.ans"), "newer", error)) << error_text(error);
+    EXPECT_FALSE(write_whole(files, dir.file("new.asc"), "new", error));
+    EXPECT_EQ(error, EPERM) << error_text(error);
+    set_attributes(dir.path(), 0);
+    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "newer");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"kept.ans", "plume.ans", "plume.asc"}));
 }
 
 // A replacement keeps what lsattr shows of how the file is kept (no dump,
