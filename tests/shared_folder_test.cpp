@@ -583,6 +583,35 @@ TEST(SharedFolder, AReplacementKeepsTheAccessListAndAttributes) {
     }
 }
 
+// A shared folder that is append-only takes no rename, and a display
+// there with a second link may be another user's file by that link: it is
+// neither replaced nor written through, as --check says, and stays as it
+// was, the other name too.
+TEST(SharedFolder, AnAppendOnlySharedFolderNeverWritesThroughASecondLink) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "chattr needs root";
+    }
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    const std::string path = dir.file("plume.ans");
+    write_file_bytes(path, "old");
+    ASSERT_EQ(::link(path.c_str(), dir.file("second").c_str()), 0);
+    if (!set_attributes(dir.path(), FS_APPEND_FL)) {
+        GTEST_SKIP() << "the scratch folder's file system has no chattr attributes";
+    }
+    PosixFileSystem files(NameMatching::Exact);
+    const OutputPlan plan = files.plan_output(path, 3);
+    EXPECT_EQ(plan.way, OutputWay::None);
+    EXPECT_EQ(plan.error, kErrorSharedHardLink) << error_text(plan.error);
+    int error = 0;
+    EXPECT_FALSE(test::write_whole(files, path, "new", error));
+    EXPECT_EQ(error, kErrorSharedHardLink) << error_text(error);
+    set_attributes(dir.path(), 0);
+    EXPECT_EQ(read_file_bytes(path), "old");
+    EXPECT_EQ(read_file_bytes(dir.file("second")), "old");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"plume.ans", "second"}));
+}
+
 // --check asks what the run will meet: an append-only display refuses
 // whatever rule would choose its way first (here its second link), and a
 // display that its user may write but not read cannot be rewritten in
