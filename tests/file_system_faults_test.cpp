@@ -1018,6 +1018,30 @@ TEST(FileSystemFaults, TemporaryNamesAreTheRunsOwn) {
     EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
 }
 
+// Where the folder that holds a link cannot be asked who may write it,
+// the link is not followed: the display is refused as a link that may be
+// unsafe, and nothing is written where it points.
+TEST(FileSystemFaults, ALinkWhoseFolderCannotBeAskedIsNotFollowed) {
+    ScratchDir dir;
+    write_file_bytes(dir.file("real.ans"), "old");
+    ASSERT_EQ(::symlink("real.ans", dir.file("plume.ans").c_str()), 0);
+    PosixFileSystem files(NameMatching::Exact, kWatched);
+    watch();
+    ASSERT_TRUE(files.plan_output(dir.file("plume.ans"), 3).way == OutputWay::Replace);
+    // The folder's fstat is the one just before the link is read.
+    const std::size_t link_read = position_in_log("readlink");
+    ASSERT_LT(link_read, g_watch.log.size());
+    ASSERT_EQ(g_watch.log[link_read - 1], "fstat");
+    const auto nth = static_cast<int>(std::count(g_watch.log.begin(), g_watch.log.begin() + link_read, "fstat"));
+    watch(Watch{.fail = "fstat", .error = EIO, .nth = nth});
+    EXPECT_EQ(files.plan_output(dir.file("plume.ans"), 3).error, kErrorUnsafeLink);
+    watch(Watch{.fail = "fstat", .error = EIO, .nth = nth});
+    int error = 0;
+    EXPECT_FALSE(write_whole(files, dir.file("plume.ans"), "new", error));
+    EXPECT_EQ(error, kErrorUnsafeLink) << error_text(error);
+    EXPECT_EQ(read_file_bytes(dir.file("real.ans")), "old");
+}
+
 // What the system answers where a call has nothing to do, or is to be
 // asked again, each at the call that meets it: a folder sync that the file
 // system cannot make (EINVAL) is no failure; O_TMPFILE refused with EINVAL
