@@ -1137,18 +1137,27 @@ TEST(FileSystemFaults, PlantedTemporaryNamesStopNoRun) {
 }
 
 // A named temporary file that a sweep of another run took between its
-// creation and its lock is not written as the run's own: the run passes
-// to the next name.
+// creation and its lock, or whose lock that sweep holds (EWOULDBLOCK), is
+// not written as the run's own: the run passes to the next name, and the
+// one it passed over is the sweep's to remove.
 TEST(FileSystemFaults, ATemporarySweptBeforeItsLockIsPassedOver) {
-    ScratchDir dir;
-    write_file_bytes(dir.file("plume.ans"), "old");
-    PosixFileSystem files(NameMatching::Exact, kWatched);
-    watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .swept_at_lock = 1});
-    int error = 0;
-    ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
-    EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
-    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"plume.ans"});
-    EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2);
+    for (const bool locked : {false, true}) {
+        ScratchDir dir;
+        write_file_bytes(dir.file("plume.ans"), "old");
+        PosixFileSystem files(NameMatching::Exact, kWatched);
+        if (locked) {
+            watch(Watch{.fail = "flock", .error = EWOULDBLOCK, .pid = 4242});
+            g_watch.refused = "open unnamed";
+            g_watch.refused_error = EOPNOTSUPP;
+        } else {
+            watch(Watch{.fail = "open unnamed", .error = EOPNOTSUPP, .pid = 4242, .swept_at_lock = 1});
+        }
+        int error = 0;
+        ASSERT_TRUE(write_whole(files, dir.file("plume.ans"), "new", error)) << error_text(error);
+        EXPECT_EQ(read_file_bytes(dir.file("plume.ans")), "new");
+        EXPECT_EQ(list_dir(dir.path()).size(), locked ? 2u : 1u) << locked;
+        EXPECT_EQ(std::count(g_watch.log.begin(), g_watch.log.end(), "open named"), 2) << locked;
+    }
 }
 
 // A FIFO is opened without waiting for a reader, then written waiting: the
