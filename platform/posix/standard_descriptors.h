@@ -10,9 +10,9 @@ namespace plume {
 // where /dev/null cannot be opened (a bare chroot, a sandbox), an empty
 // file in memory, which takes the number as /dev/null would: nothing to
 // read, and what is written to it is seen by no one. False where neither
-// could be opened: the program must end then,
-// before it opens a file of its own (EX_OSERR, said nowhere, since its
-// error output may be what is closed).
+// could be opened: the program must end then, before it opens a file of
+// its own (EX_OSERR, said nowhere, since its error output may be what is
+// closed).
 [[nodiscard]] bool open_closed_standard_descriptors();
 
 }  // namespace plume
