@@ -114,6 +114,10 @@ TEST(SharedFolder, APlantedSymbolicLinkIsNeverFollowed) {
          "{elsewhere}/plume.ans", "plume.ans", true},
         {"in a group's sticky folder, as root", "sticky-group", kSecondUser, 0, "plume.ans", "{victim}", "plume.ans",
          false},
+        // Written by its group and not by others (0775): root's run still
+        // refuses what a member of the group may have made.
+        {"in another user's folder of mode 0775, as root", "group-only", kSecondUser, 0, "plume.ans", "{victim}",
+         "plume.ans", false},
     };
     for (const Case& c : cases) {
         Folders f;
@@ -129,17 +133,20 @@ TEST(SharedFolder, APlantedSymbolicLinkIsNeverFollowed) {
             }
         }
         const std::string folder = f.scratch.file(c.folder);
-        const bool sticky_group = std::string_view(c.folder) == "sticky-group";
-        if (sticky_group) {
+        // Folders whose mode is set once the link is planted.
+        const mode_t planted_mode = std::string_view(c.folder) == "sticky-group" ? 01775
+                                    : std::string_view(c.folder) == "group-only" ? 0775
+                                                                                 : 0;
+        if (planted_mode != 0) {
             ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
             ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
         }
-        if (std::string_view(c.folder) == "group" || sticky_group) {
+        if (std::string_view(c.folder) == "group" || planted_mode != 0) {
             ::chmod(folder.c_str(), 0777);  // the second user may plant there; root sees a folder others write
         }
         plant_link(c.planter, target, folder + "/" + c.link);
-        if (sticky_group) {
-            ASSERT_EQ(::chmod(folder.c_str(), 01775), 0);
+        if (planted_mode != 0) {
+            ASSERT_EQ(::chmod(folder.c_str(), planted_mode), 0);
         }
         const std::string display = folder + "/" + c.display;
         const int check = in_child_as(c.runner, [&] {
