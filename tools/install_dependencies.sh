@@ -9,7 +9,7 @@ set -euo pipefail
 # name is one that Debian 12 and 13 both have: libclang-rt-dev is the
 # libFuzzer runtime of whichever clang the release's clang package is.
 build="g++ cmake libncurses-dev libansilove-dev"
-test="$build build-essential libgtest-dev tmux screen strace libjs-bootstrap5 ncurses-term locales clang libclang-rt-dev dpkg dpkg-dev debhelper git file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev python3-fonttools python3-brotli npm"
+test="$build build-essential libgtest-dev tmux screen strace bsdutils libjs-bootstrap5 ncurses-term locales clang libclang-rt-dev dpkg dpkg-dev debhelper git file lintian fortunes-min chromium-headless-shell fonts-dejavu-core libpng-dev python3-fonttools python3-brotli npm"
 lint="$test clang-tidy clang-format cppcheck default-jre-headless"
 # The programs the benchmarks set plume and plumeview beside.
 bench="$build fortune-mod fortunes-min ansifilter"
