@@ -450,6 +450,9 @@ TEST(PlumeEndToEnd, AFolderSyncThatFailsIsToldByEveryProgram) {
             told.find(std::string(c.told) + ": written, but the disk did not confirm its folder: Input/output error\n"),
             std::string::npos)
             << c.name << ": " << told;
+        // A folder its user may not read gives no listing, so plume finds
+        // its configuration there by the exact name it asks for alone.
+        std::filesystem::rename(dir.file("PLUME.CFG"), dir.file("PLUME.cfg"));
         ::chmod(dir.path().c_str(), 0300);
         const int unread = std::system((in_dir + c.command + " 2>" + dir.file("err")).c_str());
         ::chmod(dir.path().c_str(), 0755);

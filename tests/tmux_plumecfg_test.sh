@@ -105,9 +105,16 @@ if command -v screen > /dev/null; then
             check "TERM=$type inside screen: row $number's colours as without screen" \
                 test "$(screen_colors | sed -n "${number}p")" = "$(sed -n "${number}p" <<< "${colors_of[$type]}")"
         done
+        # Esc ends plumecfg, and screen with its only window. The session is
+        # looked for before the server goes: a hangup meanwhile makes
+        # screen detach as a user, whatever autodetach says, and a session
+        # left so is ended here, plumecfg with it, not left running.
         keys Escape
-        end_server
         check "TERM=$type inside screen: no session is left behind" within 5 folder_is_empty "$work/screens"
+        for session in "$work/screens"/*; do
+            [ -e "$session" ] && SCREENDIR="$work/screens" screen -S "${session##*/}" -X quit
+        done
+        end_server
     done
 else
     echo "skipped: GNU screen is not installed"
