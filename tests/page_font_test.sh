@@ -34,6 +34,17 @@ fi
 printf ' \r\n\033[0;37mAbc 123 (x)\r\n\033[1;33m\260\340\001\304\304 "&<>\r\n' >"$work/letters.ans"
 "$plumeview" --html "$work/page.html" "$work/letters.ans"
 "$plumeview" --html --fragment "$work/fragment.html" "$work/letters.ans"
+# Every letter and sign of code page 437 that the page draws as a glyph,
+# the lines and blocks left to shapes: a font of many runs of characters.
+{
+    printf ' \r\n'
+    for byte in $(seq 32 126) $(seq 128 178) $(seq 224 254); do
+        printf "\\$(printf '%03o' "$byte")"
+        [ $((byte % 64)) -ne 63 ] || printf '\r\n'
+    done
+    printf '\r\n'
+} >"$work/all.ans"
+"$plumeview" --html "$work/all.html" "$work/all.ans"
 /usr/bin/python3 - "$fonts" "$work" "$remake" <<'PYTHON'
 import base64
 import html
@@ -81,7 +92,7 @@ if len(kept["cmap"]) < 255:  # bytes 0x01 to 0xFF; 0x00 is a blank of its own
 
 # A cut font keeps the rest of the cut tables unread, the licence with
 # them; each table's sum is checked as fonttools reads it.
-for page in ("page.html", "fragment.html"):
+for page in ("page.html", "fragment.html", "all.html"):
     text = open(f"{work}/{page}", encoding="utf-8").read()
     faces = re.findall(r"src:url\(data:font/woff;base64,([^)]*)\) format\('woff'\);unicode-range:([^}]*)}", text)
     if len(faces) != 1:
@@ -108,5 +119,5 @@ for page in ("page.html", "fragment.html"):
     if ranges != shown:
         sys.exit(f"{page}: the unicode-range {faces[0][1]} is not the letters'")
 print(f"ok: {len(kept['cmap'])} characters, outlines, advances and metrics as the script makes them;"
-      f" a page carries its {len(shown)} glyphs alone, each the font's, with the licence")
+      f" each page carries its glyphs alone (the last {len(shown)}), each the font's, with the licence")
 PYTHON
