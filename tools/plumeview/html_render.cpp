@@ -254,9 +254,8 @@ void append_row_text(std::string& out, const TextScreen& screen, int row, Colors
                tenths((row - 1) * kCellHeight * 10 + kBaselineTenths) + "\" textLength=\"" +
                std::to_string((end - column) * kCellWidth) + "\">";
         for (; column < end; ++column) {
-            const std::uint8_t byte = is_blank(read_cell(screen, column, row).character)
-                                          ? std::uint8_t{' '}
-                                          : read_cell(screen, column, row).character;
+            const std::uint8_t character = read_cell(screen, column, row).character;
+            const std::uint8_t byte = is_blank(character) ? std::uint8_t{' '} : character;
             glyphs[byte] = true;
             append_escaped(out, cp437_glyph(byte));
         }
@@ -365,10 +364,17 @@ std::string block_picture(const TextScreen& screen, ColorsUsed& text_colors, Col
     return out + "</g>\n</g>\n";
 }
 
+// The page's font family from a font's bytes, of `format` (woff, woff2),
+// for the characters that `range` names (empty: all the font has).
+std::string font_face(std::string_view format, std::string_view font, std::string_view range) {
+    return "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/" + std::string(format) +
+           ";base64," + base64(font) + ") format('" + std::string(format) + "')" +
+           (range.empty() ? "" : ";unicode-range:" + std::string(range)) + "}\n";
+}
+
 // The whole font, for the style that every display's fragments share.
 std::string whole_font_face() {
-    return "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff2;base64," +
-           base64(page_font_woff2()) + ") format('woff2')}\n";
+    return font_face("woff2", page_font_woff2(), {});
 }
 
 // The font of the glyphs a display's letters show, and no other: a page
@@ -387,8 +393,7 @@ std::string own_font_face(const GlyphsUsed& glyphs) {
     if (font.empty()) {
         return {};
     }
-    return "@font-face{font-family:'" + std::string(kFontFamily) + "';src:url(data:font/woff;base64," + base64(font) +
-           ") format('woff');unicode-range:" + unicode_range_of(characters) + "}\n";
+    return font_face("woff", font, unicode_range_of(characters));
 }
 
 // The font, the block and the class of each colour that is marked used.
